@@ -1,0 +1,174 @@
+#include "modbusrtu.h"
+
+#include <cstring>
+
+#include "linktexts.h"
+#include "portmap.h"
+
+namespace zlink {
+namespace {
+
+// The most registers one standard request may carry; anything more would not fit the frames.
+constexpr std::uint16_t kMaxReadCount = 125;
+constexpr std::uint16_t kMaxWriteCount = 123;
+
+void putCrc(std::uint8_t* frame, std::size_t length) {
+    const std::uint16_t crc = ModbusCrc16(frame, length);
+    frame[length] = static_cast<std::uint8_t>(crc & 0xFF);
+    frame[length + 1] = static_cast<std::uint8_t>(crc >> 8);
+}
+
+bool crcMatches(const std::uint8_t* frame, std::size_t length) {
+    const std::uint16_t crc = ModbusCrc16(frame, length - 2);
+    const std::uint16_t got =
+        static_cast<std::uint16_t>(frame[length - 2] | (frame[length - 1] << 8));
+    return crc == got;
+}
+
+// Purge, send the request, then take the answer in one bounded read. Returns the number of
+// answer bytes, or -1 after a port failure (reason set).
+int exchange(ModbusSession& s, int port, std::size_t requestLength, std::size_t answerLength) {
+    PurgeSerial(port);
+    if (!WriteSerial(port, s.TxFrame, requestLength).ok) {
+        s.LastError = texts::WriteFailed;
+        return -1;
+    }
+    const IoResult rx = ReadSerial(port, s.RxFrame, answerLength);
+    if (!rx.ok) {
+        s.LastError = texts::ReadFailed;
+        return -1;
+    }
+    return static_cast<int>(rx.count);
+}
+
+} // namespace
+
+std::uint16_t ModbusCrc16(const std::uint8_t* data, std::size_t length) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<std::uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
+std::string DevicePathText(const std::string& portName) { return "\\\\.\\" + portName; }
+
+int OpenCommPort(ModbusSession& s, const std::string& portName) {
+    const OpenResult r = OpenSerial(DeviceForPort(portName), TimeoutsFor(s.CommTimeout));
+    switch (r.error) {
+    case OpenError::None:
+        break;
+    case OpenError::Open:
+        s.LastError = texts::OpenFailedPrefix + DevicePathText(portName) + ".";
+        break;
+    case OpenError::LineSettings:
+        s.LastError = texts::LineSettingsFailed;
+        break;
+    case OpenError::Timeouts:
+        s.LastError = texts::TimeoutsFailed;
+        break;
+    }
+    return r.handle;
+}
+
+void CloseCommPort(ModbusSession& s) {
+    CloseSerial(s.hComm);
+    s.hComm = InvalidHandle;
+}
+
+int ReadHoldingRegisters(ModbusSession& s, int port, std::uint16_t first, std::uint16_t count) {
+    if (count == 0 || count > kMaxReadCount) {
+        s.LastError = texts::BadRequestSize;
+        return 0;
+    }
+    std::uint8_t* tx = s.TxFrame;
+    tx[0] = s.MbAddr;
+    tx[1] = 3;
+    tx[2] = static_cast<std::uint8_t>(first >> 8);
+    tx[3] = static_cast<std::uint8_t>(first & 0xFF);
+    tx[4] = static_cast<std::uint8_t>(count >> 8);
+    tx[5] = static_cast<std::uint8_t>(count & 0xFF);
+    putCrc(tx, 6);
+    const std::size_t expected = 5 + 2 * static_cast<std::size_t>(count);
+
+    const int n = exchange(s, port, 8, expected);
+    if (n < 0)
+        return -1;
+    if (n < 3) {
+        s.LastError = texts::NoAnswer;
+        return 0;
+    }
+    if (!crcMatches(s.RxFrame, static_cast<std::size_t>(n))) {
+        s.LastError = texts::BadCrc;
+        return 0;
+    }
+    // Either the address or the function code echoed is enough here; the length test that
+    // follows catches exception answers and answers of another size.
+    if (s.RxFrame[0] != tx[0] && s.RxFrame[1] != 3) {
+        s.LastError = texts::UnexpectedAnswer;
+        return 0;
+    }
+    if (static_cast<std::size_t>(n) != expected) {
+        s.LastError = texts::ReadWrongLength(n, static_cast<int>(expected));
+        return 0;
+    }
+    return count;
+}
+
+int WriteMultipleRegisters(ModbusSession& s, int port, std::uint16_t first,
+                           const std::uint16_t* values, std::uint16_t count) {
+    if (count == 0 || count > kMaxWriteCount || values == nullptr) {
+        s.LastError = texts::BadRequestSize;
+        return 0;
+    }
+    std::uint8_t* tx = s.TxFrame;
+    tx[0] = s.MbAddr;
+    tx[1] = 16;
+    tx[2] = static_cast<std::uint8_t>(first >> 8);
+    tx[3] = static_cast<std::uint8_t>(first & 0xFF);
+    tx[4] = static_cast<std::uint8_t>(count >> 8);
+    tx[5] = static_cast<std::uint8_t>(count & 0xFF);
+    tx[6] = static_cast<std::uint8_t>((2 * count) & 0xFF);
+    std::memcpy(tx + 7, values, 2 * static_cast<std::size_t>(count));
+    const std::size_t requestLength = 9 + 2 * static_cast<std::size_t>(count);
+    putCrc(tx, requestLength - 2);
+
+    constexpr std::size_t expected = 8;
+    const int n = exchange(s, port, requestLength, expected);
+    if (n < 0)
+        return -1;
+    if (n < 3) {
+        s.LastError = texts::NoAnswer;
+        return 0;
+    }
+    if (!crcMatches(s.RxFrame, static_cast<std::size_t>(n))) {
+        s.LastError = texts::BadCrc;
+        return 0;
+    }
+    if (static_cast<std::size_t>(n) != expected) {
+        s.LastError = texts::WriteWrongLength(n);
+        return 0;
+    }
+    if (std::memcmp(s.RxFrame, tx, 6) != 0) {
+        s.LastError = texts::UnexpectedAnswer;
+        return 0;
+    }
+    return count;
+}
+
+std::uint16_t AnswerRegister(const ModbusSession& s, int k) {
+    return static_cast<std::uint16_t>((s.RxFrame[3 + 2 * k] << 8) | s.RxFrame[4 + 2 * k]);
+}
+
+std::uint16_t ToWireOrder(std::uint16_t value) {
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value & 0xFF)};
+    std::uint16_t wire;
+    std::memcpy(&wire, bytes, 2);
+    return wire;
+}
+
+} // namespace zlink

@@ -1,0 +1,41 @@
+#include "portmap.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace zlink {
+
+std::string PortMapFolder() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = "/.config";
+    return base + "/Norvant/ZRT1Setup/ports";
+}
+
+std::string DeviceForPort(const std::string& portName) {
+    // An entry of the map wins even when it dangles: opening it then fails with a message
+    // that names the operator's port, instead of quietly reaching another device.
+    const std::string mapped = PortMapFolder() + "/" + portName;
+    struct stat st {};
+    if (lstat(mapped.c_str(), &st) == 0)
+        return mapped;
+
+    if (portName.size() > 3 && portName.compare(0, 3, "COM") == 0) {
+        int number = 0;
+        for (std::size_t i = 3; i < portName.size(); ++i) {
+            const char c = portName[i];
+            if (c < '0' || c > '9' || number > 100000)
+                return mapped;
+            number = number * 10 + (c - '0');
+        }
+        if (number >= 1)
+            return "/dev/ttyS" + std::to_string(number - 1);
+    }
+    return mapped;
+}
+
+} // namespace zlink

@@ -13,7 +13,9 @@ TEST(ModbusCrc16, CheckValue) {
               0x4B37);
 }
 
-TEST(ModbusCrc16, EmptyInputIsTheStartValue) { EXPECT_EQ(zlink::ModbusCrc16(nullptr, 0), 0xFFFF); }
+TEST(ModbusCrc16, EmptyInputIsTheStartValue) {
+    EXPECT_EQ(zlink::ModbusCrc16(nullptr, 0), 0xFFFF);
+}
 
 // Each frame ends in the CRC of the bytes before it, low byte first.
 TEST(ModbusCrc16, WorkedFramesCarryTheirCrc) {

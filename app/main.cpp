@@ -1,0 +1,30 @@
+// ZRT1Setup: sets up and watches ZRT-1 valve control units over a Modbus RTU line.
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTranslator>
+#include <exception>
+
+#include "apptexts.h"
+#include "tform1.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(texts::AppTitle);
+    try {
+        // The standard buttons and edit menus speak Russian whatever the system locale is.
+        QTranslator qtRussian;
+        if (qtRussian.load(QStringLiteral("qtbase_ru"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&qtRussian);
+
+        TForm1 Form1;
+        Form1.show();
+        app.exec();
+    } catch (const std::exception& e) {
+        // The standard display of an error that escaped everything else; the program then
+        // ends normally.
+        QMessageBox::critical(nullptr, texts::AppTitle, QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}

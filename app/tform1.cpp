@@ -1,0 +1,163 @@
+#include "tform1.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCloseEvent>
+#include <QToolTip>
+
+#include "formsetup.h"
+#include "settings.h"
+#include "setpoints.h"
+#include "tshape.h"
+#include "tupdown.h"
+#include "valvestates.h"
+
+TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
+    if (boxes) {
+        m_boxes = boxes;
+    } else {
+        m_ownBoxes = std::make_unique<QtMessageBoxes>();
+        m_boxes = m_ownBoxes.get();
+    }
+    ui.setupUi(this);
+    SetUpForm(this, ui);
+    TimerMb.setInterval(250);
+    TimerMb.setSingleShot(false);
+    ConnectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // Destroying the window releases memory only; the port was closed by the close handler.
+    // A window destroyed without being closed (tests) still must not leave a port open.
+    if (!m_closed && Session.hComm != zlink::InvalidHandle)
+        zlink::CloseCommPort(Session);
+}
+
+void TForm1::ConnectHandlers() {
+    connect(&TimerMb, &QTimer::timeout, this, &TForm1::TimerMbTimer);
+    connect(ui.EditMbAddr, &QLineEdit::textChanged, this, &TForm1::EditMbAddrChange);
+
+    const std::pair<QAbstractButton*, QAction*> bindings[] = {
+        {ui.ButtonConnect, ui.ActionConnect},        {ui.ButtonDisconnect, ui.ActionDisconnect},
+        {ui.ButtonSearch, ui.ActionSearch},          {ui.Button2, ui.ActionEscSetpoints},
+        {ui.Button1, ui.ActionWrSetpoints},          {ui.ButtonBitOpen, ui.ActionCmdOpen},
+        {ui.ButtonBitClose, ui.ActionCmdClose},      {ui.ButtonBitStop, ui.ActionCmdStop},
+        {ui.ButtonBitCln, ui.ActionCmdRstAbnormal},  {ui.ButtonBitOil, ui.ActionCmdOil},
+    };
+    for (const auto& [button, action] : bindings)
+        BindButtonToAction(button, action);
+
+    connect(ui.ActionConnect, &QAction::triggered, this, &TForm1::ActionConnectClick);
+    connect(ui.ActionDisconnect, &QAction::triggered, this, &TForm1::ActionDisconnectClick);
+    connect(ui.ActionSearch, &QAction::triggered, this, &TForm1::ActionSearchExecute);
+    connect(ui.ActionEscSetpoints, &QAction::triggered, this, &TForm1::ActionEscSetpointsExecute);
+    connect(ui.ActionWrSetpoints, &QAction::triggered, this, &TForm1::ActionWrSetpointsExecute);
+    for (QAction* a : {ui.ActionCmdOpen, ui.ActionCmdClose, ui.ActionCmdStop,
+                       ui.ActionCmdRstAbnormal, ui.ActionCmdOil})
+        connect(a, &QAction::triggered, this, [this, a] { ActionSendCmd(a); });
+
+    for (QLineEdit* e : {ui.EditOpenKVZ, ui.EditCloseKVO, ui.EditOpen, ui.EditClose,
+                         ui.EditOpenEnd, ui.EditCloseEnd, ui.EditStop, ui.EditDebounce,
+                         ui.EditSetpointChCount, ui.EditCmdCount})
+        connect(e, &QLineEdit::textChanged, this, [this, e] { EditSetpoinstChange(e); });
+    // A choice made by the operator, not one made by the program.
+    connect(ui.ComboBoxIndMedUdef, qOverload<int>(&QComboBox::activated), this,
+            &TForm1::ComboBoxIndMedUdefChange);
+
+    connect(ui.Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui.Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+
+    // The actions are brought up to date whenever the application falls idle.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &TForm1::ActionList1Update);
+}
+
+// Qt has no notion of a visual theme that can be switched off; the nearest honest question is
+// whether the application runs a style that draws with the desktop's theme rather than the
+// plain classic look ("Windows"), which is what themed tab pages follow.
+bool TForm1::VisualThemeActive() {
+    const QStyle* s = QApplication::style();
+    return s && s->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0;
+}
+
+void TForm1::FillControlTables() {
+    int i = 0;
+    for (const auto& slot : device::SetpointSlots) {
+        SetpointEdits[i] = slot.editName ? findChild<QLineEdit*>(slot.editName) : nullptr;
+        SetpointLabels[i] = slot.editName && slot.labelName ? findChild<QLabel*>(slot.labelName)
+                                                            : nullptr;
+        ++i;
+    }
+    auto fill = [this](std::vector<Indicator>& table, const auto& entries) {
+        table.clear();
+        for (const auto& e : entries)
+            table.push_back({findChild<TShape*>(e.shapeName), findChild<QLabel*>(e.labelName)});
+    };
+    fill(IoShapes, device::IoTable);
+    fill(AbnormalShapes, device::AbnormalTable);
+    fill(BlockReasonShapes, device::BlockReasonTable);
+    fill(LastCmdShapes, device::LastCommandTable);
+    fill(ValveState1Shapes, device::ValveState1Entries);
+    fill(ValveState2Shapes, device::ValveState2Entries);
+}
+
+void TForm1::FormCreate() {
+    setFont(QToolTip::font());
+    // Tab pages follow the theme: the window colour when themed, the button face when not.
+    for (QWidget* panel : {static_cast<QWidget*>(ui.Panel1), static_cast<QWidget*>(ui.Panel2),
+                           static_cast<QWidget*>(ui.Panel3)}) {
+        panel->setAutoFillBackground(true);
+        panel->setBackgroundRole(VisualThemeActive() ? QPalette::Base : QPalette::Button);
+    }
+    ui.ComboBoxCom->clear();
+    for (int n = 1; n <= 255; ++n)
+        ui.ComboBoxCom->addItem(QStringLiteral("COM%1").arg(n));
+    ui.ComboBoxCom->setCurrentIndex(0);
+    ui.EditMbAddr->setText(QStringLiteral("1"));
+    ui.UpDown1->setPosition(1);
+    FeatureLevel = 0;
+    Session.CommTimeout = 100;
+    Session.hComm = zlink::InvalidHandle;
+
+    const StoredSettings stored = LoadSettings();
+    // An index outside the list leaves no port selected.
+    ui.ComboBoxCom->setCurrentIndex(stored.commPort >= 0 && stored.commPort < ui.ComboBoxCom->count()
+                                        ? stored.commPort
+                                        : -1);
+    ui.UpDown1->setPosition(static_cast<std::int16_t>(stored.rtuAddr));
+    Session.CommTimeout = stored.timeout;
+
+    FillControlTables();
+    SetGroupAvailable(device::Availability::Never, false);
+    SetGroupAvailable(device::Availability::HardwareInterlock, false);
+    ui.ComboBoxIndMedUdef->setEnabled(false);
+    ui.Label101->setEnabled(false);
+    ui.PageControl->setCurrentIndex(0);
+
+    DataValid = false;
+    Regs.fill(0);
+    SetpointValues.fill(-1);
+    ShowSetpoints();
+    ShowStatusBits();
+    ShowValveStates();
+    RefreshSetpoints = false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    TimerMb.stop();
+    if (Session.hComm != zlink::InvalidHandle)
+        zlink::CloseSerial(Session.hComm);
+    SaveSettings(ui.ComboBoxCom->currentIndex(), static_cast<std::int16_t>(ui.UpDown1->position()),
+                 Session.CommTimeout);
+}
+
+void TForm1::Button3Click() { close(); }

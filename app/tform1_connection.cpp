@@ -1,0 +1,155 @@
+// Connecting, the polling cycle, disconnecting and the idle-time enabling of the actions.
+#include "apptexts.h"
+#include "firmware.h"
+#include "texttoint.h"
+#include "tform1.h"
+#include "tupdown.h"
+
+int TForm1::ParseMbAddr() {
+    const auto value = device::TextToInt(ui.EditMbAddr->text().toStdString());
+    if (!value || *value < 1 || *value > 32) {
+        SetTextValid(ui.EditMbAddr, false);
+        return 0;
+    }
+    return *value;
+}
+
+void TForm1::EditMbAddrChange() { SetTextValid(ui.EditMbAddr, ParseMbAddr() != 0); }
+
+int TForm1::OpenCommPort() {
+    const int handle = zlink::OpenCommPort(Session, ui.ComboBoxCom->currentText().toStdString());
+    if (handle != zlink::InvalidHandle) {
+        ui.ComboBoxCom->setEnabled(false);
+        ui.EditMbAddr->setEnabled(false);
+        ui.UpDown1->setEnabled(false);
+    }
+    return handle;
+}
+
+void TForm1::ShowLinkError(const QString& reason) {
+    Boxes().Stop(this, DataValid ? texts::LinkErrorPrefix + reason : reason);
+}
+
+void TForm1::ActionConnectClick() {
+    Session.MbAddr = static_cast<std::uint8_t>(ParseMbAddr());
+    if (Session.MbAddr == 0) {
+        Boxes().Stop(this, ui.EditMbAddr->text() + texts::BadAddressSuffix);
+        return;
+    }
+    Session.hComm = OpenCommPort();
+    if (Session.hComm == zlink::InvalidHandle) {
+        ShowLinkError(QString::fromStdString(Session.LastError));
+        return;
+    }
+    FailCount = 0;
+    TimerMb.start();
+}
+
+void TForm1::ActionDisconnectClick() { Disconnect(); }
+
+void TForm1::Disconnect() {
+    zlink::CloseCommPort(Session);
+    Regs.fill(0);
+    DataValid = false;
+    FeatureLevel = 0;
+    SetpointValues.fill(-1);
+    ShowSetpoints();
+    ShowStatusBits();
+    ShowValveStates();
+    ui.ComboBoxCom->setEnabled(true);
+    ui.EditMbAddr->setEnabled(true);
+    ui.UpDown1->setEnabled(true);
+}
+
+void TForm1::TimerMbTimer() {
+    TimerMb.stop();
+    if (Session.hComm == zlink::InvalidHandle)
+        return;
+
+    // A read that brought no usable answer: two in a row pass, the third ends the connection.
+    auto failedPoll = [this] {
+        ++FailCount;
+        if (FailCount >= 3) {
+            ShowLinkError(QString::fromStdString(Session.LastError));
+            Disconnect();
+            return;
+        }
+        TimerMb.start();
+    };
+    auto portFailed = [this] {
+        ShowLinkError(QString::fromStdString(Session.LastError));
+        Disconnect();
+    };
+
+    if (FeatureLevel == 0) {
+        const int r = zlink::ReadHoldingRegisters(Session, Session.hComm, 0, 9);
+        if (r < 0)
+            return portFailed();
+        if (r != 9)
+            return failedPoll();
+        Regs[device::RegFirmwareVersion] = zlink::AnswerRegister(Session, device::RegFirmwareVersion);
+        PollCount = device::PollCountFor(Regs[device::RegFirmwareVersion]);
+        SetpointCount = device::SetpointCountFor(Regs[device::RegFirmwareVersion]);
+    }
+
+    const int r = zlink::ReadHoldingRegisters(Session, Session.hComm, 0,
+                                              static_cast<std::uint16_t>(PollCount));
+    if (r < 0)
+        return portFailed();
+    if (r != PollCount)
+        return failedPoll();
+
+    FailCount = 0;
+    for (int i = 0; i < PollCount; ++i)
+        Regs[i] = zlink::AnswerRegister(Session, i);
+
+    const unsigned version = Regs[device::RegFirmwareVersion];
+    if (!device::IsSupportedVersion(version)) {
+        // Version 0 would otherwise read as "no version accepted yet" forever; it is refused
+        // like a version that is too new, with a message of its own.
+        FeatureLevel = 0;
+        Boxes().Stop(this, version == 0 ? texts::UnknownVersion(version)
+                                        : texts::UnsupportedVersion(version));
+        Disconnect();
+        return;
+    }
+
+    DataValid = true;
+    const bool firstAcceptedPoll = FeatureLevel == 0;
+    FeatureLevel = static_cast<std::int32_t>(version);
+    ApplyFeatureLevel(firstAcceptedPoll);
+
+    for (int i = 0; i < SetpointCount; ++i)
+        SetpointValues[i] = Regs[device::RegFirstSetpoint + i];
+    SetpointValues[SetpointCount] = Regs[device::RegDipWord];
+
+    if (firstAcceptedPoll || RefreshSetpoints) {
+        ShowSetpoints();
+        RefreshSetpoints = false;
+    }
+    ShowStatusBits();
+    ShowValveStates();
+    TimerMb.start();
+}
+
+void TForm1::ActionList1Update() {
+    const bool open = Session.hComm != zlink::InvalidHandle;
+    const bool valid = open && DataValid;
+    const bool paramsPage = valid && ui.PageControl->currentIndex() == 2;
+
+    bool anyModified = false;
+    for (int i = 0; i < SetpointCount && i < static_cast<int>(SetpointEdits.size()); ++i)
+        if (SetpointEdits[i] && SetpointEdits[i]->isModified())
+            anyModified = true;
+
+    ui.ActionConnect->setEnabled(!open);
+    ui.ActionSearch->setEnabled(!open);
+    ui.ActionDisconnect->setEnabled(valid);
+    ui.ActionEscSetpoints->setEnabled(paramsPage);
+    ui.ActionWrSetpoints->setEnabled(paramsPage && anyModified);
+    ui.ActionCmdOpen->setEnabled(valid);
+    ui.ActionCmdClose->setEnabled(valid);
+    ui.ActionCmdStop->setEnabled(valid);
+    ui.ActionCmdRstAbnormal->setEnabled(valid);
+    ui.ActionCmdOil->setEnabled(false);
+}

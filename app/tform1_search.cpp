@@ -1,0 +1,49 @@
+// Searching the line for units: addresses 1 to 32, one short read each.
+#include <QApplication>
+#include <QThread>
+
+#include "apptexts.h"
+#include "firmware.h"
+#include "registers.h"
+#include "tform1.h"
+#include "tupdown.h"
+
+void TForm1::ActionSearchExecute() {
+    Session.hComm = OpenCommPort();
+    if (Session.hComm == zlink::InvalidHandle) {
+        Boxes().Stop(this, QString::fromStdString(Session.LastError));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents();
+
+    int found = 0;
+    for (int address = 1; address <= 32; ++address) {
+        QThread::msleep(3);
+        Session.MbAddr = static_cast<std::uint8_t>(address);
+        const int r = zlink::ReadHoldingRegisters(Session, Session.hComm, 0, 9);
+        if (r < 0) {
+            Disconnect();
+            QApplication::restoreOverrideCursor();
+            Session.LastError += texts::SearchEndedSuffix.toStdString();
+            Boxes().Stop(this, QString::fromStdString(Session.LastError));
+            return;
+        }
+        // Offered are exactly the units the polling cycle would accept.
+        if (r == 9 && device::IsSupportedVersion(
+                          zlink::AnswerRegister(Session, device::RegFirmwareVersion))) {
+            ++found;
+            if (Boxes().Question(this, texts::UnitFound(address))) {
+                ui.UpDown1->setPosition(address);
+                QApplication::restoreOverrideCursor();
+                FailCount = 0;
+                TimerMb.start();
+                return;
+            }
+        }
+    }
+    Disconnect();
+    QApplication::restoreOverrideCursor();
+    Boxes().Information(this, texts::AppTitle,
+                        found == 0 ? texts::SearchNothingFound : texts::SearchNoMoreFound);
+}

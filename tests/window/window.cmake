@@ -1,0 +1,16 @@
+# Tests of the window's behaviour against zrt1-sim on pseudo-terminals, message boxes scripted.
+add_library(zrt_window_test_support STATIC windowfixture.h windowfixture.cpp)
+set_target_properties(zrt_window_test_support PROPERTIES AUTOMOC ON)
+target_include_directories(zrt_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zrt_window_test_support PUBLIC zrt_window zrt_test_support Qt6::Test)
+
+foreach(name tst_connection tst_indicators tst_settings tst_parameters tst_commands tst_search
+             tst_about)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+        add_executable(${name} ${name}.cpp)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+        target_link_libraries(${name} PRIVATE zrt_window_test_support)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZRT_TEST_ENV}" TIMEOUT 300)
+    endif()
+endforeach()

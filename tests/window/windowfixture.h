@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "messageboxes.h"
+#include "portmapdir.h"
+#include "simprocess.h"
+#include "tform1.h"
+
+// Message boxes that record what they would show and answer questions from a script.
+class ScriptedBoxes : public MessageBoxes {
+public:
+    struct Shown {
+        QString kind; // "stop", "question", "information"
+        QString caption;
+        QString text;
+    };
+    void Stop(QWidget*, const QString& text) override;
+    bool Question(QWidget*, const QString& text) override;
+    void Information(QWidget*, const QString& caption, const QString& text) override;
+
+    std::vector<Shown> shown;
+    std::deque<bool> answers; // answers to questions, in order; No when the script runs out
+
+    QStringList texts() const;
+};
+
+// One window test: a throwaway configuration folder, a simulated unit mapped as COM1 (when
+// asked for), the real window with scripted boxes, and the simulator's frame log.
+class WindowRig {
+public:
+    WindowRig();
+    ~WindowRig();
+
+    // Starts zrt1-sim as COM1 with the given extra arguments, logging every frame.
+    bool startSim(const std::vector<std::string>& args);
+    // Creates the window (after the settings file has been prepared, if a test wants that).
+    TForm1& makeForm();
+    TForm1& form() { return *m_form; }
+
+    // Connects to the address in the address field and runs `ticks` timer ticks.
+    void connect(int ticks);
+    void tick(int n = 1);
+
+    // Requests the tool has sent, as hex, in order ("rx" frames of the simulator's log).
+    std::vector<std::string> requests(std::size_t atLeast, int timeoutMs = 3000) const;
+
+    ztest::PortMapDir dir;
+    ScriptedBoxes boxes;
+    std::unique_ptr<ztest::SimProcess> sim;
+    std::string logFile;
+
+private:
+    std::unique_ptr<TForm1> m_form;
+};
+
+// The request hex of a function-3 read from register 0 of `count` registers at `addr`.
+std::string ReadRequestHex(int addr, int count);

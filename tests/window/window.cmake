@@ -14,3 +14,7 @@ foreach(name tst_connection tst_indicators tst_settings tst_parameters tst_comma
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZRT_TEST_ENV}" TIMEOUT 300)
     endif()
 endforeach()
+
+# Renders the real window (idle or connected to zrt1-sim) to PNG files, for looking at it.
+add_executable(zrt-window-shot window_shot.cpp)
+target_link_libraries(zrt-window-shot PRIVATE zrt_window_test_support)

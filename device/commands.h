@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// Values written alone into the command word (register 0); each sets exactly one bit.
+namespace device {
+
+constexpr std::uint16_t CmdOpen = 0x01;
+constexpr std::uint16_t CmdClose = 0x02;
+constexpr std::uint16_t CmdStop = 0x04;
+constexpr std::uint16_t CmdResetProtections = 0x08;
+constexpr std::uint16_t CmdLubricate = 0x80; // exists in the command word, never offered
+
+} // namespace device

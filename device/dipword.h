@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+// The DIP-switch word (register 11): the unit's address and two hardware choices.
+namespace device {
+
+constexpr std::uint16_t DipAddressMask = 0x001F;
+constexpr std::uint16_t DipLimitSwitchNormallyClosed = 0x4000; // bit 14
+constexpr std::uint16_t DipCoilVoltage110 = 0x8000;            // bit 15
+
+// The Modbus address set on the switches, 1 to 32; five zero bits stand for 32.
+constexpr int DipAddress(std::uint16_t word) {
+    const int bits = word & DipAddressMask;
+    return bits == 0 ? 32 : bits;
+}
+
+// The DIP address bits that select `address` (1 to 32): 32 is set as all five bits off.
+constexpr std::uint16_t DipBitsForAddress(int address) {
+    return static_cast<std::uint16_t>(address & DipAddressMask);
+}
+
+constexpr const char* LimitSwitchTypeText(std::uint16_t word) {
+    return (word & DipLimitSwitchNormallyClosed) ? "Нормально закрытый" : "Нормально открытый";
+}
+
+// Supply voltage of the solenoid coils, in volts, as shown.
+constexpr const char* CoilVoltageText(std::uint16_t word) {
+    return (word & DipCoilVoltage110) ? "110" : "24";
+}
+
+} // namespace device

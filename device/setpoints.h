@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+// The unit's parameter slots: slot i lives in register 13 + i. Units below firmware 4 have
+// slots 0 to 7, later ones slots 0 to 9.
+namespace device {
+
+struct SetpointSlot {
+    int reg;               // holding register of the slot
+    const char* editName;  // object name of the slot's edit, nullptr when it has none
+    const char* labelName; // object name of the caption label, nullptr when it has none
+    const char* caption;   // caption text (also repeated by the invalid-value message)
+    const char* unit;      // unit of the value, nullptr when it is not a measure
+};
+
+constexpr int SetpointSlotCount = 10;
+
+// In screen order, top to bottom. Slot 8 has no control at all (always written as 0); slot 9
+// is shown by the drop-down list named below, not by an edit.
+inline constexpr SetpointSlot SetpointSlots[SetpointSlotCount] = {
+    {13, "EditOpenKVZ", "Label3", "Время схода с КВЗ (3...255 с, 0 - откл.):", "с"},
+    {14, "EditCloseKVO", "Label4", "Время схода с КВО (3-255 c, 0 - откл.):", "с"},
+    {15, "EditOpen", "Label5", "Время дохода до КВО (3...255 c):", "с"},
+    {16, "EditClose", "Label6", "Время дохода до КВЗ (3...255 c):", "с"},
+    {17, "EditOpenEnd", "Label7", "Время дожима на открытие (0...255 c):", "с"},
+    {18, "EditCloseEnd", "Label8", "Время дожима на закрытие (0...255 c):", "с"},
+    {19, "EditStop", "Label9", "Пауза после исполнения команды (3...255 c):", "с"},
+    {20, "EditDebounce", "Label10", "Антидребезг КВ (50...1000 мс):", "мс"},
+    {21, nullptr, nullptr, nullptr, nullptr},
+    {22, nullptr, nullptr,
+     "Индикация промежуточного состояния светодиодами и выходами ОТКРЫТ и ЗАКРЫТ:", nullptr},
+};
+
+// Slot 9: whether the OPEN and CLOSED LEDs and outputs light up in the intermediate state.
+inline constexpr const char* IntermediateListName = "ComboBoxIndMedUdef";
+inline constexpr const char* IntermediateLabelName = "Label101";
+inline constexpr const char* IntermediateListTexts[2] = {"Не горят, разомкнуты", "Горят, замкнуты"};
+
+// The slot that carries no value of its own and is always written as 0.
+constexpr int ReservedSetpointSlot = 8;
+// The slot shown by the drop-down list (0 or 1).
+constexpr int IntermediateSetpointSlot = 9;
+
+// Whether `value` may be written into slot `slot`. Slots 8 and above have no edit and never
+// pass; the writer supplies their values itself.
+constexpr bool SetpointInRange(std::int32_t value, int slot) {
+    switch (slot) {
+    case 0:
+    case 1: // 0 switches the time-out off
+        return value == 0 || (value >= 3 && value <= 255);
+    case 2:
+    case 3:
+    case 6:
+        return value >= 3 && value <= 255;
+    case 4:
+    case 5:
+        return value >= 0 && value <= 255;
+    case 7:
+        return value >= 50 && value <= 1000;
+    default:
+        return false;
+    }
+}
+
+} // namespace device

@@ -1,0 +1,248 @@
+#include "simulator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+#include "crc.h"
+
+namespace sim {
+namespace {
+
+constexpr std::uint8_t BroadcastAddress = 0;
+constexpr std::uint8_t FnWriteMultiple = 16;
+
+// One byte of 8N1 at 19200 baud: ten bits.
+constexpr auto ByteTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    std::chrono::nanoseconds(10 * 1000000000LL / 19200));
+
+// Answers that the other side does not take away are not kept for ever.
+constexpr std::size_t MaxBacklog = 256;
+
+} // namespace
+
+Simulator::Simulator(const Options& options, Line& line, FrameLog& log, Clock::time_point start)
+    : m_options(options), m_line(line), m_log(log), m_start(start) {
+    for (const UnitSpec& spec : options.units) {
+        auto unit = std::make_unique<Unit>(spec.address, spec.version);
+        unit->setStrokeTime(options.strokeSeconds);
+        for (const Preset& p : options.presets)
+            unit->preset(p.reg, p.value);
+        m_units.push_back(std::move(unit));
+    }
+    if (options.seeded)
+        m_random.seed(options.seed);
+    else
+        m_random.seed(std::random_device{}());
+}
+
+double Simulator::unitTime(Clock::time_point t) const {
+    return std::chrono::duration<double>(t - m_start).count() * m_options.timeScale;
+}
+
+bool Simulator::chance(double probability) {
+    if (probability <= 0)
+        return false;
+    return std::uniform_real_distribution<double>(0, 1)(m_random) < probability;
+}
+
+void Simulator::take(const std::vector<Framer::Piece>& pieces, Clock::time_point now) {
+    for (const Framer::Piece& piece : pieces) {
+        if (m_hangup)
+            return;
+        if (!piece.frame) {
+            m_log.write("rx-junk", piece.bytes);
+            continue;
+        }
+        m_log.write("rx", piece.bytes);
+        serve(piece.bytes, now);
+    }
+}
+
+void Simulator::serve(const std::vector<std::uint8_t>& frame, Clock::time_point now) {
+    const std::uint8_t address = frame[0];
+    const std::uint8_t* pdu = frame.data() + 1;
+    const std::size_t pduSize = frame.size() - 3;
+    if (address == BroadcastAddress) {
+        // Every unit carries out a broadcast write, none answers.
+        if (pdu[0] == FnWriteMultiple) {
+            for (auto& unit : m_units)
+                unit->serve(pdu, pduSize, unitTime(now));
+        }
+        return;
+    }
+    const auto unit = std::find_if(m_units.begin(), m_units.end(),
+                                   [&](const auto& u) { return u->address() == address; });
+    if (unit == m_units.end())
+        return; // another unit's business
+    ++m_requests;
+    if (m_options.hangupAfter >= 0 && m_requests > m_options.hangupAfter) {
+        m_hangup = true;
+        return;
+    }
+    std::vector<std::uint8_t> answer{address};
+    const std::vector<std::uint8_t> body = (*unit)->serve(pdu, pduSize, unitTime(now));
+    answer.insert(answer.end(), body.begin(), body.end());
+    std::uint16_t crc = Crc16(answer.data(), answer.size());
+    if (chance(m_options.badCrcProbability))
+        crc = static_cast<std::uint16_t>(~crc);
+    answer.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    answer.push_back(static_cast<std::uint8_t>(crc >> 8));
+    if (chance(m_options.dropProbability)) {
+        m_log.write("tx-dropped", answer);
+        return;
+    }
+    m_answers.push_back({answer, now + std::chrono::milliseconds(m_options.delayMs)});
+}
+
+bool Simulator::pump(Clock::time_point now) {
+    for (;;) {
+        if (!m_transmitting) {
+            if (m_answers.empty() || m_answers.front().due > now)
+                return true;
+            m_tx = {std::move(m_answers.front().bytes), 0, now};
+            m_answers.pop_front();
+            m_transmitting = true;
+            m_log.write("tx", m_tx.bytes);
+        }
+        std::size_t allowed = m_tx.bytes.size();
+        if (m_options.pace)
+            allowed = std::min<std::size_t>(
+                allowed, static_cast<std::size_t>((now - m_tx.start) / ByteTime) + 1);
+        if (allowed > m_tx.done) {
+            const ssize_t n =
+                ::write(m_line.fd(), m_tx.bytes.data() + m_tx.done, allowed - m_tx.done);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EINTR) {
+                    m_waitWritable = true;
+                    return true;
+                }
+                return false;
+            }
+            m_waitWritable = false;
+            m_tx.done += static_cast<std::size_t>(n);
+        }
+        if (m_tx.done < m_tx.bytes.size())
+            return true; // the next byte's time has not come, or the line is full
+        m_transmitting = false;
+    }
+}
+
+Simulator::Clock::time_point Simulator::nextDeadline(Clock::time_point now) const {
+    Clock::time_point next = Clock::time_point::max();
+    if (m_framer.holding())
+        next = std::min(next, m_lastByte + std::chrono::milliseconds(m_options.gapMs));
+    if (m_transmitting && !m_waitWritable && m_options.pace)
+        next = std::min<Clock::time_point>(next, m_tx.start +
+                                                     ByteTime * static_cast<long long>(m_tx.done));
+    if (!m_transmitting && !m_answers.empty())
+        next = std::min(next, m_answers.front().due);
+    for (const auto& unit : m_units) {
+        const double event = unit->nextEvent();
+        if (std::isfinite(event)) {
+            const auto at = m_start +
+                            std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>(event / m_options.timeScale)) +
+                            std::chrono::microseconds(1);
+            next = std::min(next, std::max(at, now));
+        }
+    }
+    if (m_options.maxSeconds > 0)
+        next = std::min(next, m_start + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(m_options.maxSeconds)));
+    return next;
+}
+
+int Simulator::run(volatile const int& stop) {
+    // The signals that end us are let through only while we sleep in ppoll, so a stop request
+    // can never slip in between the check and the sleep.
+    sigset_t blocked;
+    sigset_t waking;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGHUP);
+    sigprocmask(SIG_BLOCK, &blocked, &waking);
+    sigdelset(&waking, SIGINT);
+    sigdelset(&waking, SIGTERM);
+    sigdelset(&waking, SIGHUP);
+
+    const auto maxEnd = m_start + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(m_options.maxSeconds));
+    std::uint8_t buffer[512];
+    while (!stop) {
+        Clock::time_point now = Clock::now();
+        if (m_options.maxSeconds > 0 && now >= maxEnd)
+            break;
+        for (auto& unit : m_units)
+            unit->advance(unitTime(now));
+        if (m_framer.holding() && now - m_lastByte >= std::chrono::milliseconds(m_options.gapMs))
+            take(m_framer.silence(), now);
+        if (m_hangup)
+            break;
+        if (!pump(now)) {
+            std::fprintf(stderr, "zrt1-sim: write to the line failed: %s\n", std::strerror(errno));
+            return 1;
+        }
+
+        pollfd pfd{m_line.fd(), POLLIN, 0};
+        if (m_waitWritable)
+            pfd.events |= POLLOUT;
+        const Clock::time_point deadline = nextDeadline(now);
+        timespec wait{};
+        timespec* timeout = nullptr;
+        if (deadline != Clock::time_point::max()) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::max(deadline - now, Clock::duration::zero()))
+                                .count();
+            wait.tv_sec = static_cast<time_t>(ns / 1000000000);
+            wait.tv_nsec = static_cast<long>(ns % 1000000000);
+            timeout = &wait;
+        }
+        const int ready = ppoll(&pfd, 1, timeout, &waking);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            std::fprintf(stderr, "zrt1-sim: poll failed: %s\n", std::strerror(errno));
+            return 1;
+        }
+        if (ready == 0)
+            continue;
+        if (pfd.revents & POLLIN) {
+            for (;;) {
+                const ssize_t n = ::read(m_line.fd(), buffer, sizeof buffer);
+                if (n > 0) {
+                    now = Clock::now();
+                    m_lastByte = now;
+                    take(m_framer.push(buffer, static_cast<std::size_t>(n)), now);
+                    if (m_hangup)
+                        break;
+                    continue;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                    break;
+                if (n == 0 && !(pfd.revents & (POLLHUP | POLLERR)))
+                    break; // a terminal with nothing more to give
+                std::fprintf(stderr, "zrt1-sim: the line has gone\n");
+                return 1;
+            }
+            if (m_hangup)
+                break;
+        } else if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            std::fprintf(stderr, "zrt1-sim: the line has gone\n");
+            return 1;
+        }
+        while (m_answers.size() > MaxBacklog)
+            m_answers.pop_front();
+    }
+    if (m_hangup)
+        m_line.close();
+    return 0;
+}
+
+} // namespace sim

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "framelog.h"
+#include "framer.h"
+#include "line.h"
+#include "options.h"
+#include "unit.h"
+
+namespace sim {
+
+// The units on one line and the single-threaded loop that serves them: it reads requests,
+// answers them (late, paced, lost or spoilt as the options ask), lets the valves move on the
+// units' clock and sleeps in poll until one of these things is due.
+class Simulator {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    Simulator(const Options& options, Line& line, FrameLog& log, Clock::time_point start);
+
+    // Runs until `stop` is set (by a signal), the time limit passes, the line hangs up or
+    // fails. Returns the exit status.
+    int run(volatile const int& stop);
+
+  private:
+    struct Answer {
+        std::vector<std::uint8_t> bytes;
+        Clock::time_point due;
+    };
+    struct Transmission {
+        std::vector<std::uint8_t> bytes;
+        std::size_t done = 0;
+        Clock::time_point start;
+    };
+
+    double unitTime(Clock::time_point t) const;
+    void take(const std::vector<Framer::Piece>& pieces, Clock::time_point now);
+    void serve(const std::vector<std::uint8_t>& frame, Clock::time_point now);
+    bool chance(double probability);
+    bool pump(Clock::time_point now); // false: the line failed
+    Clock::time_point nextDeadline(Clock::time_point now) const;
+
+    const Options& m_options;
+    Line& m_line;
+    FrameLog& m_log;
+    Clock::time_point m_start;
+    std::vector<std::unique_ptr<Unit>> m_units;
+    Framer m_framer;
+    Clock::time_point m_lastByte;
+    std::deque<Answer> m_answers;
+    Transmission m_tx;
+    bool m_transmitting = false;
+    bool m_waitWritable = false;
+    long long m_requests = 0;
+    bool m_hangup = false;
+    std::mt19937_64 m_random;
+};
+
+} // namespace sim

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "valve.h"
+
+namespace sim {
+
+// One simulated ZRT-1 on the line: its holding registers, the Modbus functions it serves
+// (3 and 16) and the valve it drives.
+class Unit {
+  public:
+    // A unit at Modbus `address` reporting firmware `version`, valve closed, 24 V coils,
+    // normally-open limit switches and everyday timing parameters.
+    Unit(int address, unsigned version);
+    // The valve works on this unit's own registers, so a unit stays where it was made.
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+
+    int address() const { return m_address; }
+
+    // Overwrites a register after the defaults (any register, including the version and the
+    // DIP word); the valve then takes its position from the limit-switch bits.
+    void preset(int reg, std::uint16_t value);
+    void setStrokeTime(double seconds);
+
+    // Registers the unit has: 22 below firmware 4, 23 from it (follows register 8).
+    int registerCount() const;
+    std::uint16_t reg(int r) const { return m_regs[static_cast<std::size_t>(r)]; }
+
+    // Serves one request PDU (function code first) at unit time `now` and returns the answer
+    // PDU: the normal answer or an exception.
+    std::vector<std::uint8_t> serve(const std::uint8_t* pdu, std::size_t size, double now);
+
+    void advance(double now) { m_valve.advance(now); }
+    double nextEvent() const { return m_valve.nextEvent(); }
+
+  private:
+    std::vector<std::uint8_t> readRegisters(const std::uint8_t* pdu, std::size_t size);
+    std::vector<std::uint8_t> writeRegisters(const std::uint8_t* pdu, std::size_t size, double now);
+
+    int m_address;
+    Registers m_regs{};
+    Valve m_valve{m_regs};
+};
+
+} // namespace sim

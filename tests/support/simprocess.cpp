@@ -1,0 +1,153 @@
+#include "simprocess.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ztest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Decode(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace
+
+SimProcess::SimProcess(const std::vector<std::string>& args, int startTimeoutMs) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        m_error = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    std::vector<std::string> argvText{ZRT1_SIM_PATH};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    const int rc = posix_spawn(&m_pid, ZRT1_SIM_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    m_stdout = pipeFds[0];
+    if (rc != 0) {
+        m_pid = -1;
+        m_error = std::string("posix_spawn: ") + std::strerror(rc);
+        return;
+    }
+
+    // Everything up to the first newline is the path.
+    std::string line;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(startTimeoutMs);
+    while (line.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            m_error = "no path from zrt1-sim in time";
+            return;
+        }
+        pollfd pfd{m_stdout, POLLIN, 0};
+        if (poll(&pfd, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
+            m_error = std::string("poll: ") + std::strerror(errno);
+            return;
+        }
+        if (pfd.revents == 0)
+            continue;
+        char buffer[256];
+        const ssize_t n = read(m_stdout, buffer, sizeof buffer);
+        if (n <= 0) {
+            m_error = "zrt1-sim ended before it told its path";
+            return;
+        }
+        line.append(buffer, static_cast<std::size_t>(n));
+    }
+    m_path = line.substr(0, line.find('\n'));
+}
+
+SimProcess::~SimProcess() {
+    stop();
+    if (m_stdout >= 0)
+        close(m_stdout);
+}
+
+int SimProcess::waitExit(int timeoutMs) {
+    if (m_pid < 0)
+        return m_status;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid || (r < 0 && errno != EINTR)) {
+            m_status = r == m_pid ? Decode(status) : -1;
+            m_pid = -1;
+            return m_status;
+        }
+        if (Clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int SimProcess::stop(int graceMs) {
+    if (m_pid < 0)
+        return m_status;
+    kill(m_pid, SIGTERM);
+    if (waitExit(graceMs) >= 0 || m_pid < 0)
+        return m_status;
+    kill(m_pid, SIGKILL);
+    waitExit(60000);
+    return m_status;
+}
+
+std::vector<std::string> SimProcess::ReadLines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    std::string line;
+    // A line without its newline is still being written.
+    while (std::getline(in, line)) {
+        if (in.eof())
+            break;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> SimProcess::WaitForFrames(const std::string& file, const std::string& kind,
+                                                   std::size_t count, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::vector<std::string> frames;
+        for (const std::string& line : ReadLines(file)) {
+            const auto first = line.find(' ');
+            if (first == std::string::npos)
+                continue;
+            const auto second = line.find(' ', first + 1);
+            if (line.compare(first + 1, second - first - 1, kind) == 0)
+                frames.push_back(second == std::string::npos ? "" : line.substr(second + 1));
+        }
+        if (frames.size() >= count || Clock::now() >= deadline)
+            return frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace ztest

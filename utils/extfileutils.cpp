@@ -1,0 +1,405 @@
+#include "extfileutils.h"
+
+#include "versionblock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <glob.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+#if defined(_WIN32)
+constexpr bool kSlashSeparates = false;
+#else
+constexpr bool kSlashSeparates = true;
+#endif
+
+bool isSeparator(char c) {
+    return c == '\\' || (kSlashSeparates && c == '/');
+}
+
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string trim(const std::string& s) {
+    std::size_t first = 0;
+    std::size_t last = s.size();
+    while (first < last && isBlank(s[first]))
+        ++first;
+    while (last > first && isBlank(s[last - 1]))
+        --last;
+    return s.substr(first, last - first);
+}
+
+std::size_t findLastSeparator(const std::string& s, std::size_t before = std::string::npos) {
+    std::size_t i = before == std::string::npos ? s.size() : before;
+    while (i > 0)
+        if (isSeparator(s[--i]))
+            return i;
+    return std::string::npos;
+}
+
+// The path as the system takes it: every backslash becomes a slash.
+std::string nativePath(const std::string& path) {
+    std::string result(path);
+    if (kSlashSeparates)
+        for (char& c : result)
+            if (c == '\\')
+                c = '/';
+    return result;
+}
+
+bool fileExists(const std::string& native) {
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool isDirectory(const std::string& native) {
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool writeAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t put = ::write(fd, data, length);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        length -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// Copies the contents, the permission bits and the modification time. A copy that fails
+// half-way is removed, so the destination never holds a truncated file.
+bool copyFile(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            ok = false;
+        if (got <= 0)
+            break;
+        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(got))) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ok = ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
+    }
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok)
+        ::unlink(to.c_str());
+    return ok;
+}
+
+std::string hexUpper(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%X", value);
+    return text;
+}
+
+} // namespace
+
+bool ValidateFileName(const std::string& fileName) {
+    // The forbidden characters, separated by spaces that are not tested themselves.
+    static const char kForbidden[] = "\\ / [ ] : | < > + = ; , ? * \"";
+    if (trim(fileName).empty())
+        return false;
+    for (const char* p = kForbidden; *p; ++p)
+        if (*p != ' ' && fileName.find(*p) != std::string::npos)
+            return false;
+    return true;
+}
+
+std::string CompressFilePath(const std::string& path, std::int32_t maxLength) {
+    const std::int64_t limit = maxLength;
+    if (static_cast<std::int64_t>(path.size()) <= limit ||
+        findLastSeparator(path) == std::string::npos)
+        return path;
+
+    // A network path keeps "\\server\" whole.
+    std::size_t prefixEnd = 0;
+    if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
+        std::size_t i = 2;
+        while (i < path.size() && !isSeparator(path[i]))
+            ++i;
+        if (i == path.size())
+            return path;
+        prefixEnd = i + 1;
+    }
+    std::size_t current = findLastSeparator(path);
+    if (current == std::string::npos || current < prefixEnd)
+        return path;
+
+    // Drop whole folders, last first, up to the prefix, until the result leaves room for "...\".
+    std::string result = path;
+    std::size_t removedAt = std::string::npos;
+    while (static_cast<std::int64_t>(result.size()) > limit - 4) {
+        const std::size_t previous =
+            current > prefixEnd ? findLastSeparator(result, current) : std::string::npos;
+        const std::size_t start =
+            previous != std::string::npos && previous >= prefixEnd ? previous + 1 : prefixEnd;
+        result.erase(start, current - start + 1);
+        removedAt = start;
+        if (start == prefixEnd)
+            break;
+        current = previous;
+    }
+    if (removedAt != std::string::npos && removedAt > 0)
+        result.insert(removedAt, std::string("...") + result[removedAt - 1]);
+    return result;
+}
+
+std::string ExtractFileNameEx(const std::string& path, bool keepExtension) {
+    std::size_t start = path.size();
+    while (start > 0 && !isSeparator(path[start - 1]) && path[start - 1] != ':')
+        --start;
+    std::string name = path.substr(start);
+    if (!keepExtension) {
+        const std::size_t dot = name.rfind('.');
+        if (dot != std::string::npos)
+            name.erase(dot);
+    }
+    return name;
+}
+
+void SplitServerPath(const std::string& path, std::string& server, std::string& localPath) {
+    const std::string p = trim(path);
+    server.clear();
+    localPath.clear();
+    const bool local = p.empty() || (p.size() == 1 && isLetter(p[0])) ||
+                       (p.size() == 2 && isLetter(p[0]) && p[1] == ':') ||
+                       (p.size() >= 3 && isLetter(p[0]) && p[1] == ':' && p[2] == '\\');
+    if (local) {
+        localPath = p;
+    } else if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
+        const std::string rest = p.substr(2);
+        const std::size_t slash = rest.find('\\');
+        if (slash == std::string::npos) {
+            server = rest;
+        } else {
+            server = rest.substr(0, slash);
+            localPath = rest.substr(slash + 1);
+        }
+    } else {
+        const std::size_t colon = p.find(':');
+        if (colon == std::string::npos) {
+            localPath = p;
+        } else {
+            server = p.substr(0, colon);
+            localPath = p.substr(colon + 1);
+        }
+    }
+}
+
+std::string ExtractServerName(const std::string& path, const std::string& defaultServer) {
+    std::string server, localPath;
+    SplitServerPath(path, server, localPath);
+    return server.empty() ? defaultServer : server;
+}
+
+std::string RemoveServerName(const std::string& path) {
+    std::string server, localPath;
+    SplitServerPath(path, server, localPath);
+    return localPath;
+}
+
+std::string SplitCmdLine(const std::string& commandLine, std::string& parameters) {
+    parameters.clear();
+    const std::string line = trim(commandLine);
+    if (line.empty())
+        return std::string();
+    const bool quoted = line[0] == '"';
+    const std::string rest = quoted ? line.substr(1) : line;
+    const std::size_t delimiter = rest.find(quoted ? '"' : ' ');
+    if (delimiter == std::string::npos)
+        return commandLine;
+    parameters = trim(rest.substr(delimiter + 1));
+    return trim(rest.substr(0, delimiter));
+}
+
+std::string SplitCmdLine(const std::string& commandLine) {
+    std::string parameters;
+    return SplitCmdLine(commandLine, parameters);
+}
+
+std::string MakeBakName(const std::string& fileName) {
+    std::size_t i = fileName.size();
+    while (i > 0) {
+        const char c = fileName[--i];
+        if (c == '.')
+            return fileName.substr(0, i) + ".~" + fileName.substr(i + 1, 255);
+        if (c == ':' || isSeparator(c))
+            break;
+    }
+    return fileName + ".~";
+}
+
+bool ForceDirectories2(const std::string& directory) {
+    if (directory.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    std::string d = directory;
+    if (isSeparator(d.back()))
+        d.pop_back();
+    // Nothing left (a root) or a bare drive counts as present.
+    if (d.empty() || (d.size() == 2 && isLetter(d[0]) && d[1] == ':'))
+        return true;
+    const std::size_t lastSeparator = findLastSeparator(d);
+    const std::string parent =
+        lastSeparator == std::string::npos ? std::string() : d.substr(0, lastSeparator + 1);
+    if (parent == d)
+        return true;
+
+    const std::string native = nativePath(d);
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+    } else if (errno == EACCES) {
+        return true; // a directory that cannot be inspected is taken as present
+    }
+    // A name without a folder part is created in the current directory.
+    if (!parent.empty() && !ForceDirectories2(parent))
+        return false;
+    if (::mkdir(native.c_str(), 0777) == 0)
+        return true;
+    // Someone else may have created it in the meantime.
+    const int error = errno;
+    if (error == EEXIST && isDirectory(native))
+        return true;
+    errno = error;
+    return false;
+}
+
+std::int64_t FileSize(const std::string& fileName) {
+    // Only * and ? are wildcards; brackets are taken literally.
+    std::string pattern;
+    for (char c : nativePath(fileName)) {
+        if (c == '[' || c == ']')
+            pattern += '\\';
+        pattern += c;
+    }
+    int flags = 0;
+#ifdef GLOB_PERIOD
+    flags |= GLOB_PERIOD; // hidden files match wildcards too
+#endif
+    glob_t found{};
+    std::int64_t size = 0;
+    if (::glob(pattern.c_str(), flags, nullptr, &found) == 0 && found.gl_pathc > 0) {
+        struct stat st {};
+        if (::stat(found.gl_pathv[0], &st) == 0 && !S_ISDIR(st.st_mode))
+            size = static_cast<std::int64_t>(st.st_size);
+    }
+    ::globfree(&found);
+    return size;
+}
+
+bool CreateBakFile(const std::string& fileName) {
+    const std::string native = nativePath(fileName);
+    if (!fileExists(native))
+        return true;
+    const std::string backup = nativePath(MakeBakName(fileName));
+    if (fileExists(backup) && ::unlink(backup.c_str()) != 0)
+        return false;
+    return ::rename(native.c_str(), backup.c_str()) == 0;
+}
+
+bool CreateFileCopy(const std::string& source, const std::string& destination) {
+    const std::string from = nativePath(source);
+    const std::string to = nativePath(destination);
+    struct stat sourceStat {};
+    struct stat destinationStat {};
+    const bool sourceExists =
+        ::stat(from.c_str(), &sourceStat) == 0 && !S_ISDIR(sourceStat.st_mode);
+    // Deleting the destination first would destroy a source that is the same file.
+    if (sourceExists && ::stat(to.c_str(), &destinationStat) == 0 &&
+        sourceStat.st_dev == destinationStat.st_dev && sourceStat.st_ino == destinationStat.st_ino)
+        return true;
+    if (fileExists(to) && ::unlink(to.c_str()) != 0)
+        return false;
+    if (sourceExists)
+        return copyFile(from, to);
+    return true;
+}
+
+std::string GetTemporaryFileNameEx(const std::string& /*ignored*/, const std::string& prefix,
+                                   const std::string& directory) {
+    std::string folder = nativePath(directory);
+    if (!folder.empty() && !isSeparator(folder.back()))
+        folder += '/';
+
+    std::string pattern = folder + prefix.substr(0, 3) + "XXXXXX.tmp";
+    const int fd = ::mkstemps(pattern.data(), 4);
+    if (fd >= 0) {
+        ::close(fd);
+        return pattern;
+    }
+
+    // Fallback with the whole prefix: a bounded number of tries, each name created
+    // exclusively, so no other process can take it between the choice and the use.
+    std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+    std::uniform_int_distribution<unsigned> number(0, 65534);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string name = folder + prefix + hexUpper(number(random)) + ".tmp";
+        const int created = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (created >= 0) {
+            ::close(created);
+            return name;
+        }
+        if (errno != EEXIST)
+            break; // the folder cannot take a new file at all
+    }
+    return std::string();
+}
+
+std::string GetVersionStr(const std::string& fileName, const std::string& key,
+                          const std::string& defaultValue) {
+    const auto block =
+        versionblock::ReadFromFile(fileName.empty() ? "/proc/self/exe" : nativePath(fileName));
+    if (!block)
+        return defaultValue;
+    const auto value = versionblock::FindString(block->data(), block->size(), key);
+    return value ? *value : defaultValue;
+}
+
+bool GetVersionInfo(const std::string& fileName, VS_FIXEDFILEINFO& info) {
+    const auto block =
+        versionblock::ReadFromFile(fileName.empty() ? "/proc/self/exe" : nativePath(fileName));
+    return block && versionblock::FindFixedInfo(block->data(), block->size(), info);
+}

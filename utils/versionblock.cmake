@@ -1,0 +1,36 @@
+# zrt_add_version_block(<target>)
+#
+# Gives an executable its version block: a generated source holds the block, in the binary
+# layout of a Windows version resource, in the ELF section ".zrt_version", where
+# GetVersionStr and GetVersionInfo find it. The values come from the project version and the
+# maker's identity (ZRT_MAKER_COMPANY, ZRT_MAKER_COPYRIGHT, ZRT_MAKER_WEB).
+function(zrt_add_version_block target)
+    set(values ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.txt)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.cpp)
+    set(version ${CMAKE_PROJECT_VERSION})
+    # One line per value; the string table keeps this order.
+    file(CONFIGURE OUTPUT ${values} @ONLY CONTENT [=[
+file_version=@version@
+product_version=@version@
+language=0419
+codepage=04E3
+string=CompanyName=@ZRT_MAKER_COMPANY@
+string=FileDescription=Настройка блоков ZRT-1
+string=FileVersion=@version@
+string=InternalName=ZRT1Setup
+string=LegalCopyright=@ZRT_MAKER_COPYRIGHT@
+string=LegalTrademarks=
+string=OriginalFilename=ZRT1Setup.exe
+string=ProductName=ZRT1Setup
+string=ProductVersion=1.0
+string=Comments=@ZRT_MAKER_WEB@
+string=SpecialBuild=
+]=])
+    add_custom_command(
+        OUTPUT ${source}
+        COMMAND zrt_versionblock_gen ${values} ${source}
+        DEPENDS zrt_versionblock_gen ${values}
+        COMMENT "Generating the version block of ${target}"
+        VERBATIM)
+    target_sources(${target} PRIVATE ${source})
+endfunction()

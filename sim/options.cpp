@@ -65,6 +65,8 @@ Faults and timing:
   --hangup-after N     answer N requests, then hang up the line when the next one comes in
                        (the pseudo-terminal is closed: the master sees a port failure)
                        and exit
+  --refuse-writes      answer every parameter write (function 16 from register 1 on) with
+                       exception 4, as a unit whose parameters are locked; commands still act
   --pace               send answers at the byte rate of 19200 baud (about 0.52 ms a byte)
   --max-seconds S      exit after S seconds
 
@@ -122,6 +124,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             if (hasValue)
                 return fail("option --pace takes no value");
             o.pace = true;
+        } else if (name == "--refuse-writes") {
+            if (hasValue)
+                return fail("option --refuse-writes takes no value");
+            o.refuseWrites = true;
         } else if (name == "--link" || name == "--com" || name == "--device" || name == "--unit" ||
                    name == "--set" || name == "--time-scale" || name == "--travel" ||
                    name == "--log" || name == "--max-seconds" || name == "--drop" ||

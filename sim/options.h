@@ -26,6 +26,7 @@ struct Options {
     double timeScale = 1;           // --time-scale X
     double strokeSeconds = 10;      // --travel S
     bool pace = false;              // --pace
+    bool refuseWrites = false;      // --refuse-writes
     std::string logFile;            // --log FILE
     double maxSeconds = 0;          // --max-seconds S, 0: no limit
     double dropProbability = 0;     // --drop P

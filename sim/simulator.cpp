@@ -86,7 +86,12 @@ void Simulator::serve(const std::vector<std::uint8_t>& frame, Clock::time_point 
         return;
     }
     std::vector<std::uint8_t> answer{address};
-    const std::vector<std::uint8_t> body = (*unit)->serve(pdu, pduSize, unitTime(now));
+    // A unit with locked parameters refuses writes beyond the command word.
+    const bool refused = m_options.refuseWrites && pdu[0] == FnWriteMultiple && pduSize >= 3 &&
+                         ((pdu[1] << 8) | pdu[2]) != 0;
+    const std::vector<std::uint8_t> body =
+        refused ? std::vector<std::uint8_t>{static_cast<std::uint8_t>(FnWriteMultiple | 0x80), 4}
+                : (*unit)->serve(pdu, pduSize, unitTime(now));
     answer.insert(answer.end(), body.begin(), body.end());
     std::uint16_t crc = Crc16(answer.data(), answer.size());
     if (chance(m_options.badCrcProbability))

@@ -44,6 +44,7 @@ private slots:
     void readRestoresThePolledValues();
     void confirmedWriteRefillsOnNextPoll();
     void unconfirmedWriteKeepsTheTypedValues();
+    void refusedWriteKeepsTheTypedValues();
     void hangUpDuringWriteEndsTheConnection();
     void dipWordAndDisconnect();
     void cleanupTestCase() { m_typing.reset(); }
@@ -256,6 +257,24 @@ void TstParameters::unconfirmedWriteKeepsTheTypedValues() {
     QVERIFY(f.ui.EditStop->isModified());
     f.ActionList1Update();
     QVERIFY(f.ui.ActionWrSetpoints->isEnabled());
+}
+
+// A unit that answers the write with an exception has not confirmed it either.
+void TstParameters::refusedWriteKeepsTheTypedValues() {
+    WindowRig rig;
+    QVERIFY(rig.startSim({"--unit", "1:3", "--refuse-writes"}));
+    TForm1& f = rig.makeForm();
+    rig.connect(1);
+    type(f.ui.EditDebounce, "200");
+    f.ActionWrSetpointsExecute();
+    QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Ошибка записи параметров в блок.")});
+    QCOMPARE(QString::fromStdString(f.Session.LastError),
+             QStringLiteral("Неожиданный ответ блока (принято 5 ожидалось 8)."));
+    QVERIFY(f.Session.hComm != zlink::InvalidHandle);
+    rig.tick();
+    QCOMPARE(f.ui.EditDebounce->text(), QStringLiteral("200"));
+    QVERIFY(f.ui.EditDebounce->isModified());
+    QCOMPARE(f.Regs[20], std::uint16_t(100));
 }
 
 void TstParameters::hangUpDuringWriteEndsTheConnection() {

@@ -18,3 +18,11 @@ endforeach()
 # Renders the real window (idle or connected to zrt1-sim) to PNG files, for looking at it.
 add_executable(zrt-window-shot window_shot.cpp)
 target_link_libraries(zrt-window-shot PRIVATE zrt_window_test_support)
+
+if(TARGET tst_about)
+    # The About test reads the block embedded in itself and the one of the real program.
+    zrt_add_version_block(tst_about)
+    target_compile_definitions(tst_about PRIVATE ZRT1SETUP_PATH="$<TARGET_FILE:ZRT1Setup>"
+                               ZRT_MAKER_COPYRIGHT="${ZRT_MAKER_COPYRIGHT}")
+    add_dependencies(tst_about ZRT1Setup)
+endif()

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (not part of the test suite; the figures go to
+# docs/performance.md by hand).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+bash "$root/tools/build.sh"
+echo "== link: 23-register read, ours vs libmodbus"
+"$build/bench/link_bench" 3000
+echo "== device search of an empty line"
+"$build/bench/search_bench" 3

@@ -100,7 +100,9 @@ template <class F> std::vector<double> measure(int rounds, F&& transaction) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3000;
-    FastSlave slave;
+    // One fast slave for each master, so both can stay open and take turns in small blocks:
+    // whatever the machine does meanwhile falls on both alike.
+    FastSlave ourSlave, theirSlave;
 
     // Ours, through the port map as the window would reach it.
     char tmpl[] = "/tmp/zrt-bench-XXXXXX";
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     const std::string folder = zlink::PortMapFolder();
     (void)!system(("mkdir -p '" + folder + "'").c_str());
-    (void)!symlink(slave.path().c_str(), (folder + "/COM1").c_str());
+    (void)!symlink(ourSlave.path().c_str(), (folder + "/COM1").c_str());
 
     zlink::ModbusSession s;
     s.MbAddr = 1;
@@ -117,25 +119,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", s.LastError.c_str());
         return 1;
     }
-    measure(200, [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 23) == 23; }); // warm-up
-    const auto ours = measure(rounds, [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 23) == 23; });
-    zlink::CloseCommPort(s);
-
-    modbus_t* ctx = modbus_new_rtu(slave.path().c_str(), 19200, 'N', 8, 1);
+    modbus_t* ctx = modbus_new_rtu(theirSlave.path().c_str(), 19200, 'N', 8, 1);
     modbus_set_slave(ctx, 1);
     if (modbus_connect(ctx) != 0) {
-        std::fprintf(stderr, "libmodbus cannot open %s\n", slave.path().c_str());
+        std::fprintf(stderr, "libmodbus cannot open %s\n", theirSlave.path().c_str());
         return 1;
     }
     std::uint16_t regs[23];
-    measure(200, [&] { return modbus_read_registers(ctx, 0, 23, regs) == 23; });
-    const auto theirs = measure(rounds, [&] { return modbus_read_registers(ctx, 0, 23, regs) == 23; });
+    auto oursOnce = [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 23) == 23; };
+    auto theirsOnce = [&] { return modbus_read_registers(ctx, 0, 23, regs) == 23; };
+
+    measure(200, oursOnce); // warm-up
+    measure(200, theirsOnce);
+    std::vector<double> ours, theirs;
+    constexpr int block = 50;
+    for (int done = 0; done < rounds; done += block) {
+        const auto a = measure(block, oursOnce);
+        const auto b = measure(block, theirsOnce);
+        ours.insert(ours.end(), a.begin(), a.end());
+        theirs.insert(theirs.end(), b.begin(), b.end());
+    }
+    zlink::CloseCommPort(s);
     modbus_close(ctx);
     modbus_free(ctx);
     (void)!system(("rm -rf '" + home + "'").c_str());
 
     const double a = median(ours), b = median(theirs);
-    std::printf("23-register read, %d transactions each, pseudo-terminal, fast slave\n", rounds);
+    std::printf("23-register read, %zu transactions each, pseudo-terminal, fast slave\n",
+                ours.size());
     std::printf("ours      median %8.1f us\n", a);
     std::printf("libmodbus median %8.1f us\n", b);
     std::printf("ratio ours/libmodbus %.2f\n", a / b);

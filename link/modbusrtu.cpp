@@ -25,6 +25,30 @@ bool crcMatches(const std::uint8_t* frame, std::size_t length) {
     return crc == got;
 }
 
+// Address, function, first register and register count, each number high byte first.
+void putHeader(std::uint8_t* frame, std::uint8_t addr, std::uint8_t function, std::uint16_t first,
+               std::uint16_t count) {
+    frame[0] = addr;
+    frame[1] = function;
+    frame[2] = static_cast<std::uint8_t>(first >> 8);
+    frame[3] = static_cast<std::uint8_t>(first & 0xFF);
+    frame[4] = static_cast<std::uint8_t>(count >> 8);
+    frame[5] = static_cast<std::uint8_t>(count & 0xFF);
+}
+
+// The first two tests of every answer: enough bytes to hold a CRC, and the CRC right.
+bool answerIsWhole(ModbusSession& s, int received) {
+    if (received < 3) {
+        s.LastError = texts::NoAnswer;
+        return false;
+    }
+    if (!crcMatches(s.RxFrame, static_cast<std::size_t>(received))) {
+        s.LastError = texts::BadCrc;
+        return false;
+    }
+    return true;
+}
+
 // Purge, send the request, then take the answer in one bounded read. Returns the number of
 // answer bytes, or -1 after a port failure (reason set).
 int exchange(ModbusSession& s, int port, std::size_t requestLength, std::size_t answerLength) {
@@ -85,26 +109,15 @@ int ReadHoldingRegisters(ModbusSession& s, int port, std::uint16_t first, std::u
         return 0;
     }
     std::uint8_t* tx = s.TxFrame;
-    tx[0] = s.MbAddr;
-    tx[1] = 3;
-    tx[2] = static_cast<std::uint8_t>(first >> 8);
-    tx[3] = static_cast<std::uint8_t>(first & 0xFF);
-    tx[4] = static_cast<std::uint8_t>(count >> 8);
-    tx[5] = static_cast<std::uint8_t>(count & 0xFF);
+    putHeader(tx, s.MbAddr, 3, first, count);
     putCrc(tx, 6);
     const std::size_t expected = 5 + 2 * static_cast<std::size_t>(count);
 
     const int n = exchange(s, port, 8, expected);
     if (n < 0)
         return -1;
-    if (n < 3) {
-        s.LastError = texts::NoAnswer;
+    if (!answerIsWhole(s, n))
         return 0;
-    }
-    if (!crcMatches(s.RxFrame, static_cast<std::size_t>(n))) {
-        s.LastError = texts::BadCrc;
-        return 0;
-    }
     // Either the address or the function code echoed is enough here; the length test that
     // follows catches exception answers and answers of another size.
     if (s.RxFrame[0] != tx[0] && s.RxFrame[1] != 3) {
@@ -125,12 +138,7 @@ int WriteMultipleRegisters(ModbusSession& s, int port, std::uint16_t first,
         return 0;
     }
     std::uint8_t* tx = s.TxFrame;
-    tx[0] = s.MbAddr;
-    tx[1] = 16;
-    tx[2] = static_cast<std::uint8_t>(first >> 8);
-    tx[3] = static_cast<std::uint8_t>(first & 0xFF);
-    tx[4] = static_cast<std::uint8_t>(count >> 8);
-    tx[5] = static_cast<std::uint8_t>(count & 0xFF);
+    putHeader(tx, s.MbAddr, 16, first, count);
     tx[6] = static_cast<std::uint8_t>((2 * count) & 0xFF);
     std::memcpy(tx + 7, values, 2 * static_cast<std::size_t>(count));
     const std::size_t requestLength = 9 + 2 * static_cast<std::size_t>(count);
@@ -140,14 +148,8 @@ int WriteMultipleRegisters(ModbusSession& s, int port, std::uint16_t first,
     const int n = exchange(s, port, requestLength, expected);
     if (n < 0)
         return -1;
-    if (n < 3) {
-        s.LastError = texts::NoAnswer;
+    if (!answerIsWhole(s, n))
         return 0;
-    }
-    if (!crcMatches(s.RxFrame, static_cast<std::size_t>(n))) {
-        s.LastError = texts::BadCrc;
-        return 0;
-    }
     if (static_cast<std::size_t>(n) != expected) {
         s.LastError = texts::WriteWrongLength(n);
         return 0;

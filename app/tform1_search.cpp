@@ -9,6 +9,9 @@
 #include "tupdown.h"
 
 void TForm1::ActionSearchExecute() {
+    // A tick still armed from the last connection must not poll the line while the search
+    // holds it (it would find the port open again, during a question box).
+    TimerMb.stop();
     Session.hComm = OpenCommPort();
     if (Session.hComm == zlink::InvalidHandle) {
         Boxes().Stop(this, QString::fromStdString(Session.LastError));

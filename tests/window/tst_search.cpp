@@ -21,7 +21,20 @@ void TstSearch::secondOfTwoUnitsAccepted() {
     QVERIFY(rig.startSim({"--unit", "3:3", "--unit", "12:4"}));
     TForm1& f = rig.makeForm();
     rig.boxes.answers = {false, true};
+    // While the search holds the line no action is available, not even disconnecting; a tick
+    // left armed by an earlier connection does not poll in between.
+    f.TimerMb.start();
+    int enabledDuringSearch = 0;
+    rig.boxes.onQuestion = [&] {
+        f.ActionList1Update();
+        for (QAction* a : f.findChildren<QAction*>())
+            enabledDuringSearch += a->isEnabled();
+        QVERIFY(!f.TimerMb.isActive());
+        QVERIFY(QApplication::overrideCursor() &&
+                QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    };
     f.ActionSearchExecute();
+    QCOMPARE(enabledDuringSearch, 0);
     QCOMPARE(rig.boxes.texts(),
              (QStringList{QStringLiteral("Найден блок ZRT-1 с адресом 3.\n\n Подключиться?"),
                           QStringLiteral("Найден блок ZRT-1 с адресом 12.\n\n Подключиться?")}));

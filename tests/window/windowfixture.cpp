@@ -9,6 +9,8 @@ void ScriptedBoxes::Stop(QWidget*, const QString& text) {
 
 bool ScriptedBoxes::Question(QWidget*, const QString& text) {
     shown.push_back({QStringLiteral("question"), QString(), text});
+    if (onQuestion)
+        onQuestion();
     if (answers.empty())
         return false;
     const bool yes = answers.front();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ public:
 
     std::vector<Shown> shown;
     std::deque<bool> answers; // answers to questions, in order; No when the script runs out
+    std::function<void()> onQuestion; // runs while a question is "open"
 
     QStringList texts() const;
 };

@@ -1,8 +1,6 @@
 // ZRT1Setup: sets up and watches ZRT-1 valve control units over a Modbus RTU line.
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
-#include <QTranslator>
 #include <exception>
 
 #include "apptexts.h"
@@ -12,11 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(texts::AppTitle);
     try {
-        // The standard buttons and edit menus speak Russian whatever the system locale is.
-        QTranslator qtRussian;
-        if (qtRussian.load(QStringLiteral("qtbase_ru"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QApplication::installTranslator(&qtRussian);
+        InstallRussianQtTexts();
 
         TForm1 Form1;
         Form1.show();

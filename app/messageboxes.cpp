@@ -1,6 +1,9 @@
 #include "messageboxes.h"
 
+#include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "apptexts.h"
 
@@ -18,4 +21,14 @@ bool QtMessageBoxes::Question(QWidget* parent, const QString& text) {
 void QtMessageBoxes::Information(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+void InstallRussianQtTexts() {
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return;
+    translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
 }

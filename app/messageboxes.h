@@ -17,6 +17,9 @@ public:
     virtual void Information(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
+// Makes Qt's own texts (standard buttons, edit menus) Russian, whatever the system locale.
+void InstallRussianQtTexts();
+
 // The real boxes: modal, run their own event loop, so timers keep ticking while one is open.
 class QtMessageBoxes : public MessageBoxes {
 public:

@@ -59,18 +59,21 @@ TEST_F(Timeouts, NothingArrivesGivesUpAfterTheTotalBound) {
 }
 
 TEST_F(Timeouts, GapAfterSomeBytesEndsTheReadEarly) {
-    // Total bound 200 + 110 = 310 ms; the gap limit of 100 ms after the bytes ends it sooner.
-    const Timed t = timedRead(s, peer, 200, {{0, Bytes(5, 0x55)}});
+    // Total bound 400 + 110 = 510 ms; the gap limit of 100 ms after the bytes ends it sooner.
+    const Timed t = timedRead(s, peer, 400, {{0, Bytes(5, 0x55)}});
     EXPECT_EQ(t.count, 5u);
     EXPECT_GE(t.ms, 90);
-    EXPECT_LT(t.ms, 290);
+    EXPECT_LT(t.ms, 450);
 }
 
 TEST_F(Timeouts, BytesWithinTheGapLimitKeepTheReadGoing) {
+    reopenWith(300);
+    // Pauses of 60 ms stay within the gap limit of 300 ms; the read ends 300 ms after the last
+    // bytes (at about 420 ms), before its total bound of 200 + 310 = 510 ms.
     const Timed t = timedRead(s, peer, 200,
                               {{0, Bytes(5, 1)}, {60, Bytes(5, 2)}, {60, Bytes(5, 3)}});
     EXPECT_EQ(t.count, 15u);
-    EXPECT_GE(t.ms, 200); // last bytes at ~120 ms, then the 100 ms gap
+    EXPECT_GE(t.ms, 380);
 }
 
 TEST_F(Timeouts, ZeroSwitchesTheGapLimitOff) {

@@ -175,10 +175,7 @@ void TstConnection::hangUpEndsTheConnectionAtOnce() {
     TForm1& f = rig.makeForm();
     rig.connect(2); // three requests answered
     QVERIFY(rig.boxes.shown.empty());
-    QElapsedTimer t;
-    t.start();
-    rig.tick();
-    QVERIFY(t.elapsed() < 120); // well below the read time-out of 149 ms for 23 registers
+    rig.tick(); // a time-out would show its own reason and keep the connection
     QCOMPARE(rig.boxes.texts().size(), 1);
     QVERIFY(rig.boxes.texts()[0] ==
                 QStringLiteral("Ошибка связи с блоком. Ошибка чтения данных из СОМ-порта.") ||

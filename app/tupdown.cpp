@@ -52,8 +52,8 @@ void TUpDown::setMaximum(int maximum) {
 
 void TUpDown::setPosition(int position) {
     storePosition(std::clamp(position, m_minimum, m_maximum));
-    if (m_associate)
-        m_associate->setText(QString::number(m_position));
+    if (QLineEdit* edit = associate())
+        edit->setText(QString::number(m_position));
 }
 
 void TUpDown::stepBy(int steps) {

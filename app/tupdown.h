@@ -39,7 +39,7 @@ class TUpDown : public QWidget {
     // One step of the arrows: +1 up, -1 down.
     void stepBy(int steps);
 
-    QLineEdit* associate() const { return m_associate; }
+    QLineEdit* associate() const { return qobject_cast<QLineEdit*>(m_associate.data()); }
     // Binds the spinner to its edit; the spinner is enabled and disabled together with it.
     void setAssociate(QLineEdit* edit);
 
@@ -61,7 +61,9 @@ class TUpDown : public QWidget {
 
     QToolButton* m_up;
     QToolButton* m_down;
-    QPointer<QLineEdit> m_associate;
+    // Held as a plain widget: the edit's own events reach the filter while it is being
+    // destroyed, when it is no longer a QLineEdit.
+    QPointer<QWidget> m_associate;
     int m_minimum = 0;
     int m_maximum = 100;
     int m_position = 0;

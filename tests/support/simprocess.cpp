@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -42,16 +42,25 @@ SimProcess::SimProcess(const std::vector<std::string>& args, int startTimeoutMs)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    const int rc = posix_spawn(&m_pid, ZRT1_SIM_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // The simulator must not outlive a test that dies before its destructors run (an abort,
+    // a sanitizer report): the kernel sends it SIGTERM when this process goes.
+    const pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
+        dup2(pipeFds[1], STDOUT_FILENO);
+        execve(ZRT1_SIM_PATH, argv.data(), environ);
+        _exit(127);
+    }
+    const int spawnErrno = errno;
     close(pipeFds[1]);
     m_stdout = pipeFds[0];
-    if (rc != 0) {
+    if (m_pid < 0) {
         m_pid = -1;
-        m_error = std::string("posix_spawn: ") + std::strerror(rc);
+        m_error = std::string("fork: ") + std::strerror(spawnErrno);
         return;
     }
 

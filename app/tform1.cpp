@@ -21,6 +21,8 @@ TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
     ui.setupUi(this);
     SetUpForm(this, ui);
     TimerMb.setInterval(250);
+    // A coarse timer may fire up to 5 % early; polls keep their full 250 ms apart.
+    TimerMb.setTimerType(Qt::PreciseTimer);
     TimerMb.setSingleShot(false);
     ConnectHandlers();
     FormCreate();

@@ -26,6 +26,7 @@ private slots:
     void addressField();
     void spinnerStaysInRange();
     void actionsFollowTheState();
+    void timerPollsWithoutOverlap();
 };
 
 void TstConnection::firstTickReadsVersionThenPolls_data() {
@@ -322,6 +323,29 @@ void TstConnection::actionsFollowTheState() {
     QVERIFY(f.ui.Button1->isEnabled());
     QVERIFY(!f.ui.ButtonBitOil->isEnabled());
     QVERIFY(!f.ui.ButtonConnect->isEnabled());
+}
+
+// The real timer: ticks follow each other 250 ms after the previous tick ended.
+void TstConnection::timerPollsWithoutOverlap() {
+    WindowRig rig;
+    QVERIFY(rig.startSim({}));
+    TForm1& f = rig.makeForm();
+    f.ActionConnectClick();
+    QTest::qWait(1400);
+    f.ActionDisconnectClick();
+    QVERIFY(rig.boxes.shown.empty());
+    const auto lines = ztest::SimProcess::ReadLines(rig.logFile);
+    std::vector<long> rxTimes;
+    for (const auto& l : lines)
+        if (l.find(" rx ") != std::string::npos)
+            rxTimes.push_back(std::stol(l));
+    // The version read and the first poll come together, then one poll per tick.
+    QVERIFY2(rxTimes.size() >= 4, std::to_string(rxTimes.size()).c_str());
+    QVERIFY(rxTimes.size() <= 7);
+    QVERIFY(rxTimes[1] - rxTimes[0] < 200);
+    for (std::size_t i = 2; i < rxTimes.size(); ++i)
+        QVERIFY2(rxTimes[i] - rxTimes[i - 1] >= 249,
+                 std::to_string(rxTimes[i] - rxTimes[i - 1]).c_str());
 }
 
 QTEST_MAIN(TstConnection)

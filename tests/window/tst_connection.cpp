@@ -190,11 +190,11 @@ void TstConnection::busyPortShowsTheOpenFailureAlone() {
     WindowRig rig;
     QVERIFY(rig.startSim({}));
     TForm1& f = rig.makeForm();
-    zlink::ModbusSession other;
-    const int held = zlink::OpenCommPort(other, "COM1");
-    QVERIFY(held != zlink::InvalidHandle);
-    rig.connect(0);
-    zlink::CloseSerial(held);
+    {
+        const PortHeldElsewhere other("COM1");
+        QVERIFY(other.held());
+        rig.connect(0);
+    }
     QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Не удается открыть порт \\\\.\\COM1.")});
     QVERIFY(f.ui.ComboBoxCom->isEnabled());
     QVERIFY(f.ui.EditMbAddr->isEnabled());

@@ -95,11 +95,11 @@ void TstSearch::busyPortShowsOnlyTheOpenFailure() {
     WindowRig rig;
     QVERIFY(rig.startSim({}));
     TForm1& f = rig.makeForm();
-    zlink::ModbusSession other;
-    const int held = zlink::OpenCommPort(other, "COM1");
-    QVERIFY(held != zlink::InvalidHandle);
-    f.ActionSearchExecute();
-    zlink::CloseSerial(held);
+    {
+        const PortHeldElsewhere other("COM1");
+        QVERIFY(other.held());
+        f.ActionSearchExecute();
+    }
     QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Не удается открыть порт \\\\.\\COM1.")});
     QCOMPARE(rig.boxes.shown[0].kind, QStringLiteral("stop"));
     QVERIFY(rig.requests(0, 200).empty());

@@ -107,10 +107,7 @@ void TstSettings::exitButtonClosesThePortAndSaves() {
     QTest::mouseClick(f.ui.Button3, Qt::LeftButton);
     QVERIFY(!f.isVisible());
     // The port is free again: another program can open it.
-    zlink::ModbusSession other;
-    const int h = zlink::OpenCommPort(other, "COM1");
-    QVERIFY2(h != zlink::InvalidHandle, other.LastError.c_str());
-    zlink::CloseSerial(h);
+    QVERIFY(PortHeldElsewhere("COM1").held());
     QSettings s(SettingsFilePath(), QSettings::IniFormat);
     QCOMPARE(s.value("Connection/RtuAddr"), QVariant(QStringLiteral("1")));
 }

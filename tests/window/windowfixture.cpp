@@ -72,3 +72,8 @@ std::string ReadRequestHex(int addr, int count) {
     f.push_back(crc >> 8);
     return ztest::ToHex(f);
 }
+
+PortHeldElsewhere::PortHeldElsewhere(const std::string& port)
+    : m_handle(zlink::OpenCommPort(m_session, port)) {}
+
+PortHeldElsewhere::~PortHeldElsewhere() { zlink::CloseSerial(m_handle); }

@@ -61,5 +61,17 @@ private:
     std::unique_ptr<TForm1> m_form;
 };
 
+// Another program holding a port open for as long as the object lives.
+class PortHeldElsewhere {
+public:
+    explicit PortHeldElsewhere(const std::string& port);
+    ~PortHeldElsewhere();
+    bool held() const { return m_handle != zlink::InvalidHandle; }
+
+private:
+    zlink::ModbusSession m_session;
+    int m_handle;
+};
+
 // The request hex of a function-3 read from register 0 of `count` registers at `addr`.
 std::string ReadRequestHex(int addr, int count);

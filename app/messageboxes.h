@@ -7,7 +7,7 @@ class QWidget;
 // Every message box of the program goes through this small layer, so that the window's
 // behaviour can be driven and read in tests with a scripted stand-in.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     // An error: stop icon, OK button, the application title as caption.
     virtual void Stop(QWidget* parent, const QString& text) = 0;
@@ -22,7 +22,7 @@ void InstallRussianQtTexts();
 
 // The real boxes: modal, run their own event loop, so timers keep ticking while one is open.
 class QtMessageBoxes : public MessageBoxes {
-public:
+  public:
     void Stop(QWidget* parent, const QString& text) override;
     bool Question(QWidget* parent, const QString& text) override;
     void Information(QWidget* parent, const QString& caption, const QString& text) override;

@@ -6,8 +6,8 @@
 // The three connection values kept between runs, in the per-user settings store:
 // $XDG_CONFIG_HOME/Norvant/ZRT1Setup/1.0.conf, section [Connection], each as decimal text.
 struct StoredSettings {
-    std::int32_t commPort = 0; // index into the port list, 0 is COM1
-    std::int32_t rtuAddr = 1;  // unit address
+    std::int32_t commPort = 0;  // index into the port list, 0 is COM1
+    std::int32_t rtuAddr = 1;   // unit address
     std::int32_t timeout = 100; // serial time-out, ms
 };
 

@@ -5,8 +5,8 @@
 #include <QToolTip>
 
 #include "formsetup.h"
-#include "settings.h"
 #include "setpoints.h"
+#include "settings.h"
 #include "tshape.h"
 #include "tupdown.h"
 #include "valvestates.h"
@@ -40,11 +40,11 @@ void TForm1::ConnectHandlers() {
     connect(ui.EditMbAddr, &QLineEdit::textChanged, this, &TForm1::EditMbAddrChange);
 
     const std::pair<QAbstractButton*, QAction*> bindings[] = {
-        {ui.ButtonConnect, ui.ActionConnect},        {ui.ButtonDisconnect, ui.ActionDisconnect},
-        {ui.ButtonSearch, ui.ActionSearch},          {ui.Button2, ui.ActionEscSetpoints},
-        {ui.Button1, ui.ActionWrSetpoints},          {ui.ButtonBitOpen, ui.ActionCmdOpen},
-        {ui.ButtonBitClose, ui.ActionCmdClose},      {ui.ButtonBitStop, ui.ActionCmdStop},
-        {ui.ButtonBitCln, ui.ActionCmdRstAbnormal},  {ui.ButtonBitOil, ui.ActionCmdOil},
+        {ui.ButtonConnect, ui.ActionConnect},       {ui.ButtonDisconnect, ui.ActionDisconnect},
+        {ui.ButtonSearch, ui.ActionSearch},         {ui.Button2, ui.ActionEscSetpoints},
+        {ui.Button1, ui.ActionWrSetpoints},         {ui.ButtonBitOpen, ui.ActionCmdOpen},
+        {ui.ButtonBitClose, ui.ActionCmdClose},     {ui.ButtonBitStop, ui.ActionCmdStop},
+        {ui.ButtonBitCln, ui.ActionCmdRstAbnormal}, {ui.ButtonBitOil, ui.ActionCmdOil},
     };
     for (const auto& [button, action] : bindings)
         BindButtonToAction(button, action);
@@ -58,9 +58,9 @@ void TForm1::ConnectHandlers() {
                        ui.ActionCmdRstAbnormal, ui.ActionCmdOil})
         connect(a, &QAction::triggered, this, [this, a] { ActionSendCmd(a); });
 
-    for (QLineEdit* e : {ui.EditOpenKVZ, ui.EditCloseKVO, ui.EditOpen, ui.EditClose,
-                         ui.EditOpenEnd, ui.EditCloseEnd, ui.EditStop, ui.EditDebounce,
-                         ui.EditSetpointChCount, ui.EditCmdCount})
+    for (QLineEdit* e :
+         {ui.EditOpenKVZ, ui.EditCloseKVO, ui.EditOpen, ui.EditClose, ui.EditOpenEnd,
+          ui.EditCloseEnd, ui.EditStop, ui.EditDebounce, ui.EditSetpointChCount, ui.EditCmdCount})
         connect(e, &QLineEdit::textChanged, this, [this, e] { EditSetpoinstChange(e); });
     // A choice made by the operator, not one made by the program.
     connect(ui.ComboBoxIndMedUdef, qOverload<int>(&QComboBox::activated), this,
@@ -87,8 +87,8 @@ void TForm1::FillControlTables() {
     int i = 0;
     for (const auto& slot : device::SetpointSlots) {
         SetpointEdits[i] = slot.editName ? findChild<QLineEdit*>(slot.editName) : nullptr;
-        SetpointLabels[i] = slot.editName && slot.labelName ? findChild<QLabel*>(slot.labelName)
-                                                            : nullptr;
+        SetpointLabels[i] =
+            slot.editName && slot.labelName ? findChild<QLabel*>(slot.labelName) : nullptr;
         ++i;
     }
     auto fill = [this](std::vector<Indicator>& table, const auto& entries) {
@@ -124,9 +124,8 @@ void TForm1::FormCreate() {
 
     const StoredSettings stored = LoadSettings();
     // An index outside the list leaves no port selected.
-    ui.ComboBoxCom->setCurrentIndex(stored.commPort >= 0 && stored.commPort < ui.ComboBoxCom->count()
-                                        ? stored.commPort
-                                        : -1);
+    ui.ComboBoxCom->setCurrentIndex(
+        stored.commPort >= 0 && stored.commPort < ui.ComboBoxCom->count() ? stored.commPort : -1);
     ui.UpDown1->setPosition(static_cast<std::int16_t>(stored.rtuAddr));
     Session.CommTimeout = stored.timeout;
 
@@ -162,4 +161,6 @@ void TForm1::FormClose() {
                  Session.CommTimeout);
 }
 
-void TForm1::Button3Click() { close(); }
+void TForm1::Button3Click() {
+    close();
+}

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "indications.h"
-#include "registers.h"
 #include "messageboxes.h"
 #include "modbusrtu.h"
+#include "registers.h"
 #include "ui_tform1.h"
 
 class QLabel;
@@ -24,7 +24,7 @@ class TShape;
 class TForm1 : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // `boxes` replaces the real message boxes (tests script them); null means the real ones.
     explicit TForm1(MessageBoxes* boxes = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -90,10 +90,10 @@ public:
     void Button4Click();
     static bool VisualThemeActive();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void FormClose();
     void ApplyFeatureLevel(bool firstAcceptedPoll);
     void SetGroupAvailable(device::Availability availability, bool available);

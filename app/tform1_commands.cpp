@@ -24,7 +24,8 @@ void TForm1::ActionSendCmd(QObject* sender) {
         return;
     }
     const std::uint16_t word = zlink::ToWireOrder(*value);
-    const int r = zlink::WriteMultipleRegisters(Session, Session.hComm, device::RegCommand, &word, 1);
+    const int r =
+        zlink::WriteMultipleRegisters(Session, Session.hComm, device::RegCommand, &word, 1);
     if (r < 0) {
         ShowLinkError(QString::fromStdString(Session.LastError));
         Disconnect();

@@ -14,7 +14,9 @@ int TForm1::ParseMbAddr() {
     return *value;
 }
 
-void TForm1::EditMbAddrChange() { SetTextValid(ui.EditMbAddr, ParseMbAddr() != 0); }
+void TForm1::EditMbAddrChange() {
+    SetTextValid(ui.EditMbAddr, ParseMbAddr() != 0);
+}
 
 int TForm1::OpenCommPort() {
     const int handle = zlink::OpenCommPort(Session, ui.ComboBoxCom->currentText().toStdString());
@@ -45,7 +47,9 @@ void TForm1::ActionConnectClick() {
     TimerMb.start();
 }
 
-void TForm1::ActionDisconnectClick() { Disconnect(); }
+void TForm1::ActionDisconnectClick() {
+    Disconnect();
+}
 
 void TForm1::Disconnect() {
     zlink::CloseCommPort(Session);
@@ -87,7 +91,8 @@ void TForm1::TimerMbTimer() {
             return portFailed();
         if (r != 9)
             return failedPoll();
-        Regs[device::RegFirmwareVersion] = zlink::AnswerRegister(Session, device::RegFirmwareVersion);
+        Regs[device::RegFirmwareVersion] =
+            zlink::AnswerRegister(Session, device::RegFirmwareVersion);
         PollCount = device::PollCountFor(Regs[device::RegFirmwareVersion]);
         SetpointCount = device::SetpointCountFor(Regs[device::RegFirmwareVersion]);
     }

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool enabledInWindow(const QWidget* w) { return w->isEnabledTo(w->window()); }
+bool enabledInWindow(const QWidget* w) {
+    return w->isEnabledTo(w->window());
+}
 
 } // namespace
 
@@ -47,7 +49,8 @@ void TForm1::ApplyFeatureLevel(bool firstAcceptedPoll) {
         ui.ComboBoxIndMedUdef->setEnabled(false);
         ui.Label101->setEnabled(false);
     }
-    SetGroupAvailable(Availability::Failure, device::IsAvailable(Availability::Failure, FeatureLevel));
+    SetGroupAvailable(Availability::Failure,
+                      device::IsAvailable(Availability::Failure, FeatureLevel));
     SetGroupAvailable(Availability::LocalControl,
                       device::IsAvailable(Availability::LocalControl, FeatureLevel));
 }

@@ -76,9 +76,13 @@ void TForm1::EditSetpoinstChange(QObject* sender) {
     }
 }
 
-void TForm1::ComboBoxIndMedUdefChange() { ui.EditOpenKVZ->setModified(true); }
+void TForm1::ComboBoxIndMedUdefChange() {
+    ui.EditOpenKVZ->setModified(true);
+}
 
-void TForm1::ActionEscSetpointsExecute() { ShowSetpoints(); }
+void TForm1::ActionEscSetpointsExecute() {
+    ShowSetpoints();
+}
 
 void TForm1::ActionWrSetpointsExecute() {
     TimerMb.stop();
@@ -99,9 +103,9 @@ void TForm1::ActionWrSetpointsExecute() {
         words[i] = zlink::ToWireOrder(static_cast<std::uint16_t>(value & 0xFFFF));
     }
 
-    const int r = zlink::WriteMultipleRegisters(Session, Session.hComm, device::RegFirstSetpoint,
-                                                words.data(),
-                                                static_cast<std::uint16_t>(SetpointCount));
+    const int r =
+        zlink::WriteMultipleRegisters(Session, Session.hComm, device::RegFirstSetpoint,
+                                      words.data(), static_cast<std::uint16_t>(SetpointCount));
     if (r < 0) {
         ShowLinkError(QString::fromStdString(Session.LastError));
         Disconnect();

@@ -20,7 +20,7 @@ namespace {
 
 // Answers every 8-byte read request of 23 registers at once with a fixed correct answer.
 class FastSlave {
-public:
+  public:
     FastSlave() {
         m_master = posix_openpt(O_RDWR | O_NOCTTY);
         grantpt(m_master);
@@ -49,7 +49,7 @@ public:
     }
     const std::string& path() const { return m_path; }
 
-private:
+  private:
     void serve() {
         std::uint8_t buf[64];
         std::size_t have = 0;
@@ -91,7 +91,8 @@ template <class F> std::vector<double> measure(int rounds, F&& transaction) {
             std::exit(1);
         }
         us.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     return us;
 }

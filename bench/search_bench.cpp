@@ -13,7 +13,7 @@
 namespace {
 
 class SilentBoxes : public MessageBoxes {
-public:
+  public:
     void Stop(QWidget*, const QString&) override { ++errors; }
     bool Question(QWidget*, const QString&) override { return false; }
     void Information(QWidget*, const QString&, const QString&) override {}

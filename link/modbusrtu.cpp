@@ -78,7 +78,9 @@ std::uint16_t ModbusCrc16(const std::uint8_t* data, std::size_t length) {
     return crc;
 }
 
-std::string DevicePathText(const std::string& portName) { return "\\\\.\\" + portName; }
+std::string DevicePathText(const std::string& portName) {
+    return "\\\\.\\" + portName;
+}
 
 int OpenCommPort(ModbusSession& s, const std::string& portName) {
     const OpenResult r = OpenSerial(DeviceForPort(portName), TimeoutsFor(s.CommTimeout));

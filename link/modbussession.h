@@ -13,10 +13,10 @@ namespace zlink {
 struct ModbusSession {
     static constexpr int FrameSize = 300;
 
-    int hComm = InvalidHandle;  // the open port, InvalidHandle while none is open
-    std::uint8_t MbAddr = 0;    // slave address put into every request
+    int hComm = InvalidHandle;      // the open port, InvalidHandle while none is open
+    std::uint8_t MbAddr = 0;        // slave address put into every request
     std::int32_t CommTimeout = 100; // serial time-out in ms, applied when a port opens
-    std::string LastError;      // reason of the last failure, as the operator reads it
+    std::string LastError;          // reason of the last failure, as the operator reads it
     std::uint8_t TxFrame[FrameSize] = {};
     std::uint8_t RxFrame[FrameSize] = {};
 };

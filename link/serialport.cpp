@@ -134,7 +134,9 @@ void CloseSerial(int handle) {
     close(handle);
 }
 
-void PurgeSerial(int handle) { (void)tcflush(handle, TCIOFLUSH); }
+void PurgeSerial(int handle) {
+    (void)tcflush(handle, TCIOFLUSH);
+}
 
 IoResult WriteSerial(int handle, const std::uint8_t* data, std::size_t length) {
     IoResult result;

@@ -13,11 +13,11 @@ constexpr int InvalidHandle = -1;
 
 // Read and write bounds of an open port, all in milliseconds.
 struct CommTimeouts {
-    std::int64_t readInterval = 0;   // longest gap between received bytes; 0: no gap limit
-    std::int64_t readPerByte = 0;    // total read bound, per requested byte
-    std::int64_t readConstant = 0;   // total read bound, constant part
-    std::int64_t writePerByte = 0;   // total write bound, per byte
-    std::int64_t writeConstant = 0;  // total write bound, constant part
+    std::int64_t readInterval = 0;  // longest gap between received bytes; 0: no gap limit
+    std::int64_t readPerByte = 0;   // total read bound, per requested byte
+    std::int64_t readConstant = 0;  // total read bound, constant part
+    std::int64_t writePerByte = 0;  // total write bound, per byte
+    std::int64_t writeConstant = 0; // total write bound, constant part
 };
 
 // The bounds for a session time-out of `commTimeout` ms. A negative time-out cannot be

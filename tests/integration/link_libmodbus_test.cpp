@@ -10,7 +10,7 @@
 namespace {
 
 class LibmodbusServer : public LinkFixture {
-protected:
+  protected:
     void startServer(int registers) {
         m_ctx = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
         ASSERT_NE(m_ctx, nullptr);

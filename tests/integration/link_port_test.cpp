@@ -40,7 +40,7 @@ Timed timedRead(zlink::ModbusSession& s, ztest::PtyPeer& peer, std::size_t lengt
 }
 
 class Timeouts : public LinkFixture {
-protected:
+  protected:
     void reopenWith(std::int32_t commTimeout) {
         zlink::CloseCommPort(s);
         s.CommTimeout = commTimeout;
@@ -70,8 +70,8 @@ TEST_F(Timeouts, BytesWithinTheGapLimitKeepTheReadGoing) {
     reopenWith(300);
     // Pauses of 60 ms stay within the gap limit of 300 ms; the read ends 300 ms after the last
     // bytes (at about 420 ms), before its total bound of 200 + 310 = 510 ms.
-    const Timed t = timedRead(s, peer, 200,
-                              {{0, Bytes(5, 1)}, {60, Bytes(5, 2)}, {60, Bytes(5, 3)}});
+    const Timed t =
+        timedRead(s, peer, 200, {{0, Bytes(5, 1)}, {60, Bytes(5, 2)}, {60, Bytes(5, 3)}});
     EXPECT_EQ(t.count, 15u);
     EXPECT_GE(t.ms, 380);
 }
@@ -95,8 +95,9 @@ TEST_F(Timeouts, ReadEndsAsSoonAsAllBytesAreIn) {
 // A hang-up is a port failure, reported at once, not after the time-out.
 TEST_F(Timeouts, HangUpDuringReadFailsAtOnce) {
     reopenWith(3000);
-    const int r = run(8, [](ztest::PtyPeer& p) { p.hangUp(); },
-                      [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 9); });
+    const int r = run(
+        8, [](ztest::PtyPeer& p) { p.hangUp(); },
+        [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 9); });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(s.LastError, "Ошибка чтения данных из СОМ-порта.");
     EXPECT_LT(elapsedMs, 1500);
@@ -116,7 +117,7 @@ TEST_F(Timeouts, HangUpBeforeWriteFailsTheWrite) {
 
 // Opening: each failure names its reason, leaves nothing open, and the port opens again.
 class Opening : public ::testing::Test {
-protected:
+  protected:
     ztest::PortMapDir dir;
     ztest::PtyPeer peer;
     zlink::ModbusSession s;

@@ -74,15 +74,30 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"poll22", 1, false, 0, twentyTwo, "01 03 00 00 00 16 C4 04", readAnswer(1, 22)},
         FrameCase{"probe5", 5, false, 0, nine, "05 03 00 00 00 09 84 48", readAnswer(5, 9)},
         FrameCase{"probe32", 32, false, 0, nine, "20 03 00 00 00 09 83 7D", readAnswer(32, 9)},
-        FrameCase{"open", 1, true, 0, {1}, "01 10 00 00 00 01 02 00 01 67 90",
+        FrameCase{
+            "open", 1, true, 0, {1}, "01 10 00 00 00 01 02 00 01 67 90", "01 10 00 00 00 01 01 C9"},
+        FrameCase{"close",
+                  1,
+                  true,
+                  0,
+                  {2},
+                  "01 10 00 00 00 01 02 00 02 27 91",
                   "01 10 00 00 00 01 01 C9"},
-        FrameCase{"close", 1, true, 0, {2}, "01 10 00 00 00 01 02 00 02 27 91",
+        FrameCase{
+            "stop", 1, true, 0, {4}, "01 10 00 00 00 01 02 00 04 A7 93", "01 10 00 00 00 01 01 C9"},
+        FrameCase{"reset",
+                  1,
+                  true,
+                  0,
+                  {8},
+                  "01 10 00 00 00 01 02 00 08 A7 96",
                   "01 10 00 00 00 01 01 C9"},
-        FrameCase{"stop", 1, true, 0, {4}, "01 10 00 00 00 01 02 00 04 A7 93",
-                  "01 10 00 00 00 01 01 C9"},
-        FrameCase{"reset", 1, true, 0, {8}, "01 10 00 00 00 01 02 00 08 A7 96",
-                  "01 10 00 00 00 01 01 C9"},
-        FrameCase{"lubricate", 1, true, 0, {0x80}, "01 10 00 00 00 01 02 00 80 A7 F0",
+        FrameCase{"lubricate",
+                  1,
+                  true,
+                  0,
+                  {0x80},
+                  "01 10 00 00 00 01 02 00 80 A7 F0",
                   "01 10 00 00 00 01 01 C9"},
         FrameCase{"params_v3", 1, true, 13, params3,
                   "01 10 00 0D 00 08 10 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 20 43",
@@ -154,17 +169,18 @@ TEST_P(WriteReasons, ResultAndReason) {
     EXPECT_EQ(s.LastError, c.reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, WriteReasons,
-    ::testing::Values(
-        WriteCase{"no_answer", "", 0, "Таймаут ответа блока."},
-        WriteCase{"bad_crc", "01 10 00 00 00 01 01 C8", 0,
-                  "Ошибка контрольной суммы в ответе блока."},
-        WriteCase{"exception", withCrc("01 90 03"), 0,
-                  "Неожиданный ответ блока (принято 5 ожидалось 8)."},
-        WriteCase{"other_count", withCrc("01 10 00 00 00 02"), 0, "Неожиданный ответ блока."},
-        WriteCase{"other_address", withCrc("02 10 00 00 00 01"), 0, "Неожиданный ответ блока."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, WriteReasons,
+                         ::testing::Values(WriteCase{"no_answer", "", 0, "Таймаут ответа блока."},
+                                           WriteCase{"bad_crc", "01 10 00 00 00 01 01 C8", 0,
+                                                     "Ошибка контрольной суммы в ответе блока."},
+                                           WriteCase{
+                                               "exception", withCrc("01 90 03"), 0,
+                                               "Неожиданный ответ блока (принято 5 ожидалось 8)."},
+                                           WriteCase{"other_count", withCrc("01 10 00 00 00 02"), 0,
+                                                     "Неожиданный ответ блока."},
+                                           WriteCase{"other_address", withCrc("02 10 00 00 00 01"),
+                                                     0, "Неожиданный ответ блока."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The write judges the length before the echo: a short foreign answer reports its length.
 TEST_F(LinkFixture, WriteLengthIsJudgedBeforeEcho) {

@@ -11,7 +11,7 @@
 
 // A session whose COM1 is a pseudo-terminal with a scripted peer on the other end.
 class LinkFixture : public ::testing::Test {
-protected:
+  protected:
     using Act = std::function<void(ztest::PtyPeer&)>;
 
     void SetUp() override {

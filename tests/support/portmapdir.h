@@ -7,7 +7,7 @@
 namespace ztest {
 
 class PortMapDir {
-public:
+  public:
     PortMapDir();
     ~PortMapDir();
     PortMapDir(const PortMapDir&) = delete;
@@ -17,7 +17,7 @@ public:
     // Makes COM<n> of the port map a symlink to `target`.
     void map(int n, const std::string& target) const;
 
-private:
+  private:
     std::string m_root;
     std::string m_oldXdg;
     bool m_hadXdg = false;

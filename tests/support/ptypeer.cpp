@@ -52,7 +52,9 @@ PtyPeer::PtyPeer() {
     tcsetattr(m_slaveHold, TCSANOW, &tio);
 }
 
-PtyPeer::~PtyPeer() { hangUp(); }
+PtyPeer::~PtyPeer() {
+    hangUp();
+}
 
 Bytes PtyPeer::receive(std::size_t count, int timeoutMs) {
     Bytes out;

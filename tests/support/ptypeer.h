@@ -15,7 +15,7 @@ Bytes FromHex(const std::string& hex); // "01 03 00 00" -> bytes
 std::string ToHex(const Bytes& bytes); // bytes -> "01 03 00 00"
 
 class PtyPeer {
-public:
+  public:
     PtyPeer();
     ~PtyPeer();
     PtyPeer(const PtyPeer&) = delete;
@@ -31,7 +31,7 @@ public:
     // whoever has the slave open.
     void hangUp();
 
-private:
+  private:
     int m_master = -1;
     int m_slaveHold = -1;
     std::string m_slavePath;

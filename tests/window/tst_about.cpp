@@ -6,7 +6,7 @@
 class TstAbout : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void showsTheProgramsVersionBlock_data();
     void showsTheProgramsVersionBlock();
     void withoutVersionBlock();
@@ -14,7 +14,7 @@ private slots:
 
 void TstAbout::showsTheProgramsVersionBlock_data() {
     QTest::addColumn<QString>("file");
-    QTest::newRow("own file") << QString();                        // this test program's block
+    QTest::newRow("own file") << QString();                         // this test program's block
     QTest::newRow("the program") << QStringLiteral(ZRT1SETUP_PATH); // the real executable
 }
 
@@ -27,10 +27,9 @@ void TstAbout::showsTheProgramsVersionBlock() {
     QCOMPARE(rig.boxes.shown.size(), std::size_t(1));
     QCOMPARE(rig.boxes.shown[0].kind, QStringLiteral("information"));
     QCOMPARE(rig.boxes.shown[0].caption, QStringLiteral("О программе"));
-    QCOMPARE(rig.boxes.shown[0].text,
-             QStringLiteral("Настройка блоков ZRT-1\nВерсия 1.1.6.55\n") +
-                 QStringLiteral(ZRT_MAKER_COPYRIGHT) + QStringLiteral("\n\n") +
-                 QStringLiteral(ZRT_MAKER_WEB));
+    QCOMPARE(rig.boxes.shown[0].text, QStringLiteral("Настройка блоков ZRT-1\nВерсия 1.1.6.55\n") +
+                                          QStringLiteral(ZRT_MAKER_COPYRIGHT) +
+                                          QStringLiteral("\n\n") + QStringLiteral(ZRT_MAKER_WEB));
 }
 
 void TstAbout::withoutVersionBlock() {
@@ -38,7 +37,8 @@ void TstAbout::withoutVersionBlock() {
     TForm1& f = rig.makeForm();
     f.VersionFile = QStringLiteral(ZRT1_SIM_PATH); // an executable of ours without a block
     f.Button4Click();
-    QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Настройка блоков ZRT-1\nВерсия \n\n\n")});
+    QCOMPARE(rig.boxes.texts(),
+             QStringList{QStringLiteral("Настройка блоков ZRT-1\nВерсия \n\n\n")});
     f.VersionFile = QStringLiteral("/nonexistent/ZRT1Setup");
     f.Button4Click();
     QCOMPARE(rig.boxes.texts().last(), QStringLiteral("Настройка блоков ZRT-1\nВерсия \n\n\n"));

@@ -7,7 +7,7 @@
 class TstCommands : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void eachButtonWritesItsCommand_data();
     void eachButtonWritesItsCommand();
     void unansweredCommandKeepsTheConnection();
@@ -18,10 +18,14 @@ private slots:
 void TstCommands::eachButtonWritesItsCommand_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("frame");
-    QTest::newRow("open") << "ButtonBitOpen" << "01 10 00 00 00 01 02 00 01 67 90";
-    QTest::newRow("close") << "ButtonBitClose" << "01 10 00 00 00 01 02 00 02 27 91";
-    QTest::newRow("stop") << "ButtonBitStop" << "01 10 00 00 00 01 02 00 04 A7 93";
-    QTest::newRow("reset") << "ButtonBitCln" << "01 10 00 00 00 01 02 00 08 A7 96";
+    QTest::newRow("open") << "ButtonBitOpen"
+                          << "01 10 00 00 00 01 02 00 01 67 90";
+    QTest::newRow("close") << "ButtonBitClose"
+                           << "01 10 00 00 00 01 02 00 02 27 91";
+    QTest::newRow("stop") << "ButtonBitStop"
+                          << "01 10 00 00 00 01 02 00 04 A7 93";
+    QTest::newRow("reset") << "ButtonBitCln"
+                           << "01 10 00 00 00 01 02 00 08 A7 96";
 }
 
 void TstCommands::eachButtonWritesItsCommand() {
@@ -89,7 +93,7 @@ void TstCommands::openCommandMovesTheValve() {
             return f.Regs[3] == 3;
         },
         10000));
-    QCOMPARE(f.Regs[6] & 1, 1);            // open, remote
+    QCOMPARE(f.Regs[6] & 1, 1); // open, remote
     QVERIFY(f.ui.EditCmdCount->text().toInt() >= 1);
     QCOMPARE(f.ui.Shape59->brushColor(), ColorLime()); // list 1: "Открыт"
 }

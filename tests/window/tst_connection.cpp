@@ -11,7 +11,7 @@
 class TstConnection : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void firstTickReadsVersionThenPolls_data();
     void firstTickReadsVersionThenPolls();
     void unsupportedVersionsEndTheConnection_data();
@@ -81,8 +81,10 @@ void TstConnection::firstTickReadsVersionThenPolls() {
     QVERIFY(check(f.ui.Shape48, f.ui.Label70, interlock));
     QVERIFY(check(f.ui.Shape49, f.ui.Label72, interlock));
     QVERIFY(check(f.ui.Shape79, f.ui.Label94, failure));
-    for (auto [s, l] : {std::pair{f.ui.Shape80, f.ui.Label95}, {f.ui.Shape81, f.ui.Label96},
-                        {f.ui.Shape83, f.ui.Label98}, {f.ui.Shape84, f.ui.Label99},
+    for (auto [s, l] : {std::pair{f.ui.Shape80, f.ui.Label95},
+                        {f.ui.Shape81, f.ui.Label96},
+                        {f.ui.Shape83, f.ui.Label98},
+                        {f.ui.Shape84, f.ui.Label99},
                         {f.ui.Shape85, f.ui.Label100}})
         QVERIFY(check(s, l, local));
     // Lubrication is never available.
@@ -195,7 +197,8 @@ void TstConnection::busyPortShowsTheOpenFailureAlone() {
         QVERIFY(other.held());
         rig.connect(0);
     }
-    QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Не удается открыть порт \\\\.\\COM1.")});
+    QCOMPARE(rig.boxes.texts(),
+             QStringList{QStringLiteral("Не удается открыть порт \\\\.\\COM1.")});
     QVERIFY(f.ui.ComboBoxCom->isEnabled());
     QVERIFY(f.ui.EditMbAddr->isEnabled());
     QVERIFY(f.ui.UpDown1->isEnabled());
@@ -273,7 +276,8 @@ void TstConnection::addressField() {
     QCOMPARE(f.ParseMbAddr(), parsed);
     if (parsed == 0) {
         f.ActionConnectClick();
-        QCOMPARE(rig.boxes.texts(), QStringList{text + QStringLiteral(" - недопустимый адрес блока.")});
+        QCOMPARE(rig.boxes.texts(),
+                 QStringList{text + QStringLiteral(" - недопустимый адрес блока.")});
         QCOMPARE(f.Session.hComm, zlink::InvalidHandle);
     }
 }
@@ -295,10 +299,10 @@ void TstConnection::actionsFollowTheState() {
     WindowRig rig;
     QVERIFY(rig.startSim({}));
     TForm1& f = rig.makeForm();
-    const QList<QAction*> all = {f.ui.ActionConnect,      f.ui.ActionSearch,
-                                 f.ui.ActionDisconnect,   f.ui.ActionEscSetpoints,
-                                 f.ui.ActionWrSetpoints,  f.ui.ActionCmdOpen,
-                                 f.ui.ActionCmdClose,     f.ui.ActionCmdStop,
+    const QList<QAction*> all = {f.ui.ActionConnect,        f.ui.ActionSearch,
+                                 f.ui.ActionDisconnect,     f.ui.ActionEscSetpoints,
+                                 f.ui.ActionWrSetpoints,    f.ui.ActionCmdOpen,
+                                 f.ui.ActionCmdClose,       f.ui.ActionCmdStop,
                                  f.ui.ActionCmdRstAbnormal, f.ui.ActionCmdOil};
     auto enabled = [&] {
         QList<bool> out;

@@ -38,7 +38,7 @@ struct Shown {
 class TstIndicators : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void startUpLook();
     void bitsRespectAvailability();
     void valveStateLists_data();

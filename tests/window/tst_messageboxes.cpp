@@ -34,7 +34,7 @@ void inspectNextBox(Seen& seen, QMessageBox::StandardButton press) {
 class TstMessageBoxes : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { InstallRussianQtTexts(); }
     void stopBox();
     void questionBox();

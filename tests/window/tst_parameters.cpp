@@ -9,15 +9,17 @@
 namespace {
 
 const std::vector<std::string> kWorkedValues = {
-    "--set", "13=0",  "--set", "14=0", "--set", "15=10", "--set", "16=10",
-    "--set", "17=2",  "--set", "18=2", "--set", "19=5",  "--set", "20=100"};
+    "--set", "13=0", "--set", "14=0", "--set", "15=10", "--set", "16=10",
+    "--set", "17=2", "--set", "18=2", "--set", "19=5",  "--set", "20=100"};
 
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-bool isRed(QLineEdit* e) { return e->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+bool isRed(QLineEdit* e) {
+    return e->palette().color(QPalette::Text) == QColor(255, 0, 0);
+}
 
 // Types `text` into `edit` the way an operator does (the modified flag follows).
 void type(QLineEdit* edit, const QString& text) {
@@ -33,7 +35,7 @@ void type(QLineEdit* edit, const QString& text) {
 class TstParameters : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void workedFramesOnTheWire_data();
     void workedFramesOnTheWire();
     void rangeWhileTyping_data();
@@ -49,7 +51,7 @@ private slots:
     void dipWordAndDisconnect();
     void cleanupTestCase() { m_typing.reset(); }
 
-private:
+  private:
     std::unique_ptr<WindowRig> m_typing; // one connected window serves every typing row
 };
 
@@ -144,19 +146,19 @@ void TstParameters::invalidValueBlocksTheWrite() {
     QVERIFY(QTest::qWaitForWindowActive(&f));
     rig.connect(1);
     f.ui.PageControl->setCurrentIndex(2);
-    type(f.ui.EditOpen, "");      // slot 2, empty
+    type(f.ui.EditOpen, "");        // slot 2, empty
     type(f.ui.EditCloseEnd, "999"); // slot 5
     f.ActionWrSetpointsExecute();
     // Only the lowest invalid slot is reported; the caption, a space, the empty text.
-    QCOMPARE(rig.boxes.texts(),
-             QStringList{QStringLiteral("Время дохода до КВО (3...255 c):  - недопустимое значение.")});
+    QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral(
+                                    "Время дохода до КВО (3...255 c):  - недопустимое значение.")});
     QCOMPARE(QApplication::focusWidget(), f.ui.EditOpen);
     QVERIFY(f.TimerMb.isActive());
     rig.tick();
     const auto rx = rig.requests(3);
     for (const auto& frame : rx)
         QVERIFY(frame.rfind("01 10", 0) != 0); // nothing was written
-    QVERIFY(f.ui.EditOpen->text().isEmpty()); // polling leaves the typing alone
+    QVERIFY(f.ui.EditOpen->text().isEmpty());  // polling leaves the typing alone
 }
 
 void TstParameters::outOfRangeValueHeldByTheUnit() {
@@ -304,15 +306,17 @@ void TstParameters::dipWordAndDisconnect() {
                         {"0xC003", "3", "110", "Нормально закрытый"}};
     for (const Row& r : rows) {
         WindowRig rig;
-        QVERIFY(rig.startSim({"--unit", "1:4", "--set", std::string("11=") + r.word, "--set", "22=1"}));
+        QVERIFY(
+            rig.startSim({"--unit", "1:4", "--set", std::string("11=") + r.word, "--set", "22=1"}));
         TForm1& f = rig.makeForm();
         rig.connect(1);
         QCOMPARE(f.ui.EditDIPMbAddr->text(), QString::fromUtf8(r.addr));
         QCOMPARE(f.ui.EditDIPSolenoidPwr->text(), QString::fromUtf8(r.volts));
         QCOMPARE(f.ui.EditDIPKvoKvzInversion->text(), QString::fromUtf8(r.type));
         f.Disconnect();
-        for (QLineEdit* e : {f.ui.EditDIPMbAddr, f.ui.EditDIPSolenoidPwr, f.ui.EditDIPKvoKvzInversion,
-                             f.ui.EditSetpointChCount, f.ui.EditOpenKVZ, f.ui.EditDebounce}) {
+        for (QLineEdit* e :
+             {f.ui.EditDIPMbAddr, f.ui.EditDIPSolenoidPwr, f.ui.EditDIPKvoKvzInversion,
+              f.ui.EditSetpointChCount, f.ui.EditOpenKVZ, f.ui.EditDebounce}) {
             QVERIFY(e->text().isEmpty());
             QVERIFY(!e->isEnabled());
         }

@@ -7,7 +7,7 @@
 class TstSearch : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void secondOfTwoUnitsAccepted();
     void emptyLineProbesAllAddresses();
     void declinedUnitAndUnsupportedOnes();
@@ -56,7 +56,8 @@ void TstSearch::emptyLineProbesAllAddresses() {
     TForm1& f = rig.makeForm();
     f.ui.EditMbAddr->setText(QStringLiteral("5"));
     f.ActionSearchExecute();
-    QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Поиск завершен. Блоки ZRT-1 не найдены.")});
+    QCOMPARE(rig.boxes.texts(),
+             QStringList{QStringLiteral("Поиск завершен. Блоки ZRT-1 не найдены.")});
     QCOMPARE(rig.boxes.shown[0].kind, QStringLiteral("information"));
     const auto rx = rig.requests(32);
     QCOMPARE(rx.size(), std::size_t(32));
@@ -88,7 +89,8 @@ void TstSearch::corruptedAnswersArePassedOver() {
     QVERIFY(rig.startSim({"--unit", "4:3", "--bad-crc", "1"}));
     TForm1& f = rig.makeForm();
     f.ActionSearchExecute();
-    QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Поиск завершен. Блоки ZRT-1 не найдены.")});
+    QCOMPARE(rig.boxes.texts(),
+             QStringList{QStringLiteral("Поиск завершен. Блоки ZRT-1 не найдены.")});
 }
 
 void TstSearch::busyPortShowsOnlyTheOpenFailure() {
@@ -100,7 +102,8 @@ void TstSearch::busyPortShowsOnlyTheOpenFailure() {
         QVERIFY(other.held());
         f.ActionSearchExecute();
     }
-    QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Не удается открыть порт \\\\.\\COM1.")});
+    QCOMPARE(rig.boxes.texts(),
+             QStringList{QStringLiteral("Не удается открыть порт \\\\.\\COM1.")});
     QCOMPARE(rig.boxes.shown[0].kind, QStringLiteral("stop"));
     QVERIFY(rig.requests(0, 200).empty());
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -115,7 +118,7 @@ void TstSearch::hangUpEndsTheSearch() {
     f.ActionSearchExecute();
     QCOMPARE(rig.boxes.texts().size(), 2);
     QVERIFY2(rig.boxes.texts()[1] ==
-                QStringLiteral("Ошибка чтения данных из СОМ-порта. Поиск завершен.") ||
+                     QStringLiteral("Ошибка чтения данных из СОМ-порта. Поиск завершен.") ||
                  rig.boxes.texts()[1] ==
                      QStringLiteral("Ошибка записи данных в СОМ-порт. Поиск завершен."),
              qPrintable(rig.boxes.texts()[1]));

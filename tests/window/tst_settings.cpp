@@ -25,7 +25,7 @@ QByteArray readFile(const QString& path) {
 class TstSettings : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void firstStartCreatesTheStoreAndSavesDefaults();
     void storedValues_data();
     void storedValues();

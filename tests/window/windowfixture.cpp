@@ -29,7 +29,9 @@ QStringList ScriptedBoxes::texts() const {
     return out;
 }
 
-WindowRig::WindowRig() { logFile = dir.configHome() + "/sim.log"; }
+WindowRig::WindowRig() {
+    logFile = dir.configHome() + "/sim.log";
+}
 
 WindowRig::~WindowRig() {
     m_form.reset();
@@ -66,7 +68,8 @@ std::vector<std::string> WindowRig::requests(std::size_t atLeast, int timeoutMs)
 }
 
 std::string ReadRequestHex(int addr, int count) {
-    ztest::Bytes f = {static_cast<std::uint8_t>(addr), 3, 0, 0, 0, static_cast<std::uint8_t>(count)};
+    ztest::Bytes f = {static_cast<std::uint8_t>(addr), 3, 0, 0, 0,
+                      static_cast<std::uint8_t>(count)};
     const std::uint16_t crc = zlink::ModbusCrc16(f.data(), f.size());
     f.push_back(crc & 0xFF);
     f.push_back(crc >> 8);
@@ -76,4 +79,6 @@ std::string ReadRequestHex(int addr, int count) {
 PortHeldElsewhere::PortHeldElsewhere(const std::string& port)
     : m_handle(zlink::OpenCommPort(m_session, port)) {}
 
-PortHeldElsewhere::~PortHeldElsewhere() { zlink::CloseSerial(m_handle); }
+PortHeldElsewhere::~PortHeldElsewhere() {
+    zlink::CloseSerial(m_handle);
+}

@@ -15,7 +15,7 @@
 
 // Message boxes that record what they would show and answer questions from a script.
 class ScriptedBoxes : public MessageBoxes {
-public:
+  public:
     struct Shown {
         QString kind; // "stop", "question", "information"
         QString caption;
@@ -26,7 +26,7 @@ public:
     void Information(QWidget*, const QString& caption, const QString& text) override;
 
     std::vector<Shown> shown;
-    std::deque<bool> answers; // answers to questions, in order; No when the script runs out
+    std::deque<bool> answers;         // answers to questions, in order; No when the script runs out
     std::function<void()> onQuestion; // runs while a question is "open"
 
     QStringList texts() const;
@@ -35,7 +35,7 @@ public:
 // One window test: a throwaway configuration folder, a simulated unit mapped as COM1 (when
 // asked for), the real window with scripted boxes, and the simulator's frame log.
 class WindowRig {
-public:
+  public:
     WindowRig();
     ~WindowRig();
 
@@ -57,18 +57,18 @@ public:
     std::unique_ptr<ztest::SimProcess> sim;
     std::string logFile;
 
-private:
+  private:
     std::unique_ptr<TForm1> m_form;
 };
 
 // Another program holding a port open for as long as the object lives.
 class PortHeldElsewhere {
-public:
+  public:
     explicit PortHeldElsewhere(const std::string& port);
     ~PortHeldElsewhere();
     bool held() const { return m_handle != zlink::InvalidHandle; }
 
-private:
+  private:
     zlink::ModbusSession m_session;
     int m_handle;
 };

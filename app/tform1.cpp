@@ -107,10 +107,11 @@ void TForm1::FillControlTables() {
 void TForm1::FormCreate() {
     setFont(QToolTip::font());
     // Tab pages follow the theme: the window colour when themed, the button face when not.
+    const QPalette::ColorRole pageRole = VisualThemeActive() ? QPalette::Base : QPalette::Button;
     for (QWidget* panel : {static_cast<QWidget*>(ui.Panel1), static_cast<QWidget*>(ui.Panel2),
                            static_cast<QWidget*>(ui.Panel3)}) {
         panel->setAutoFillBackground(true);
-        panel->setBackgroundRole(VisualThemeActive() ? QPalette::Base : QPalette::Button);
+        panel->setBackgroundRole(pageRole);
     }
     ui.ComboBoxCom->clear();
     for (int n = 1; n <= 255; ++n)

@@ -96,6 +96,12 @@ class TForm1 : public QWidget {
   private:
     void FormClose();
     void ApplyFeatureLevel(bool firstAcceptedPoll);
+    // One group of bit indicators: its shapes and the description of the register it shows.
+    struct BitGroup {
+        const std::vector<Indicator>* shapes;
+        const device::BitTable* data;
+    };
+    std::array<BitGroup, 4> BitGroups() const;
     void SetGroupAvailable(device::Availability availability, bool available);
     void SetTextValid(QLineEdit* edit, bool valid);
     void FillControlTables();

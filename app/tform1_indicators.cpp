@@ -16,21 +16,26 @@ bool enabledInWindow(const QWidget* w) {
 
 } // namespace
 
-void TForm1::SetGroupAvailable(device::Availability availability, bool available) {
-    const std::vector<Indicator>* tables[] = {&IoShapes, &AbnormalShapes, &BlockReasonShapes,
+std::array<TForm1::BitGroup, 4> TForm1::BitGroups() const {
+    // The shape tables in the order of device::StatusBitTables, each with its description.
+    const std::vector<Indicator>* shapes[] = {&IoShapes, &AbnormalShapes, &BlockReasonShapes,
                                               &LastCmdShapes};
-    const device::BitTable* data[] = {&device::IoTable, &device::AbnormalTable,
-                                      &device::BlockReasonTable, &device::LastCommandTable};
-    for (int t = 0; t < 4; ++t) {
-        const auto& table = *tables[t];
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            if ((*data[t])[i].availability != availability)
+    std::array<BitGroup, 4> groups{};
+    for (std::size_t t = 0; t < groups.size(); ++t)
+        groups[t] = {shapes[t], &device::StatusBitTables[t]};
+    return groups;
+}
+
+void TForm1::SetGroupAvailable(device::Availability availability, bool available) {
+    for (const BitGroup& group : BitGroups()) {
+        for (std::size_t i = 0; i < group.shapes->size(); ++i) {
+            if ((*group.data)[i].availability != availability)
                 continue;
-            TShape* shape = table[i].shape;
-            shape->setEnabled(available);
-            shape->setPenColor(available ? ColorBtnText(shape->palette())
-                                         : ColorBtnShadow(shape->palette()));
-            table[i].label->setEnabled(available);
+            const Indicator& ind = (*group.shapes)[i];
+            ind.shape->setEnabled(available);
+            ind.shape->setPenColor(available ? ColorBtnText(ind.shape->palette())
+                                             : ColorBtnShadow(ind.shape->palette()));
+            ind.label->setEnabled(available);
         }
     }
 }
@@ -56,15 +61,11 @@ void TForm1::ApplyFeatureLevel(bool firstAcceptedPoll) {
 }
 
 void TForm1::ShowStatusBits() {
-    const std::vector<Indicator>* tables[] = {&IoShapes, &AbnormalShapes, &BlockReasonShapes,
-                                              &LastCmdShapes};
-    const int regs[] = {device::RegIo, device::RegAbnormal, device::RegBlockReasons,
-                        device::RegLastCommand};
-    for (int t = 0; t < 4; ++t) {
-        const auto& table = *tables[t];
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            TShape* shape = table[i].shape;
-            const bool lit = (Regs[regs[t]] & (1u << i)) && enabledInWindow(shape);
+    for (const BitGroup& group : BitGroups()) {
+        const std::uint16_t reg = Regs[group.data->reg];
+        for (std::size_t i = 0; i < group.shapes->size(); ++i) {
+            TShape* shape = (*group.shapes)[i].shape;
+            const bool lit = (reg & (1u << i)) && enabledInWindow(shape);
             shape->setBrushColor(lit ? ColorLime() : ColorBtnFace(shape->palette()));
         }
     }

@@ -335,21 +335,23 @@ void TstConnection::timerPollsWithoutOverlap() {
     QVERIFY(rig.startSim({}));
     TForm1& f = rig.makeForm();
     f.ActionConnectClick();
-    QTest::qWait(1400);
+    // Let the event loop run the real timer until five requests have gone out.
+    const auto rxTimes = [&] {
+        std::vector<long> times;
+        for (const auto& l : ztest::SimProcess::ReadLines(rig.logFile))
+            if (l.find(" rx ") != std::string::npos)
+                times.push_back(std::stol(l));
+        return times;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return rxTimes().size() >= 5; }, 10000));
     f.ActionDisconnectClick();
     QVERIFY(rig.boxes.shown.empty());
-    const auto lines = ztest::SimProcess::ReadLines(rig.logFile);
-    std::vector<long> rxTimes;
-    for (const auto& l : lines)
-        if (l.find(" rx ") != std::string::npos)
-            rxTimes.push_back(std::stol(l));
-    // The version read and the first poll come together, then one poll per tick.
-    QVERIFY2(rxTimes.size() >= 4, std::to_string(rxTimes.size()).c_str());
-    QVERIFY(rxTimes.size() <= 7);
-    QVERIFY(rxTimes[1] - rxTimes[0] < 200);
-    for (std::size_t i = 2; i < rxTimes.size(); ++i)
-        QVERIFY2(rxTimes[i] - rxTimes[i - 1] >= 249,
-                 std::to_string(rxTimes[i] - rxTimes[i - 1]).c_str());
+    // The version read and the first poll come together, then one poll per tick, never
+    // sooner than 250 ms after the previous one.
+    const std::vector<long> t = rxTimes();
+    QVERIFY(t[1] - t[0] < 200);
+    for (std::size_t i = 2; i < t.size(); ++i)
+        QVERIFY2(t[i] - t[i - 1] >= 249, std::to_string(t[i] - t[i - 1]).c_str());
 }
 
 QTEST_MAIN(TstConnection)

@@ -25,7 +25,12 @@ ReadOutcome readValue(QSettings& store, const QString& name, std::int32_t fallba
     const QVariant v = store.value(key);
     if (v.typeId() != QMetaType::QString)
         return {true, fallback}; // a list, a typed @Variant or anything else that is not text
-    const QString text = v.toString();
+    // Only the text before the first zero byte counts, as with a string value of the system
+    // store; whatever a hand-edited file has after it is not part of the number.
+    QString text = v.toString();
+    const qsizetype zero = text.indexOf(QChar(u'\0'));
+    if (zero >= 0)
+        text.truncate(zero);
     if (text.isEmpty())
         return {false, fallback};
     const auto number = device::TextToInt(text.toStdString());

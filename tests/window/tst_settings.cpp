@@ -71,6 +71,13 @@ void TstSettings::storedValues_data() {
                                  << QByteArray("CommPort=0\nRtuAddr=31\nTimeout=500\n");
     QTest::newRow("empty value") << QByteArray("CommPort=\nRtuAddr=7\n") << 0 << "7" << 100
                                  << QByteArray("CommPort=0\nRtuAddr=7\nTimeout=100\n");
+    // A value is read up to its first zero byte, whether the byte stands in the file as it is
+    // or as the store's escape for it.
+    QTest::newRow("zero byte in port") << QByteArray("CommPort=4\0junk\n", 16) << 4 << "1" << 100
+                                       << QByteArray("CommPort=4\nRtuAddr=1\nTimeout=100\n");
+    QTest::newRow("escaped zero in address")
+        << QByteArray("RtuAddr=\"7\\0\"\nTimeout=\"250\\0x9\"\n") << 0 << "7" << 250
+        << QByteArray("CommPort=0\nRtuAddr=7\nTimeout=250\n");
     // A value that is not text stops loading: the port before it applies, the rest default.
     QTest::newRow("typed address")
         << QByteArray("CommPort=3\nRtuAddr=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\nTimeout=700\n")

@@ -116,6 +116,7 @@ void TstSoak::pollsWritesAndCommandsUnderLineFaults() {
     TForm1& f = rig.makeForm();
 
     std::vector<Seen> seen;
+    seen.reserve(2 * (quietPolls + noisyPolls)); // the record itself must not look like growth
     auto record = [&](Step step) {
         seen.push_back({step, f.Session.hComm != zlink::InvalidHandle, f.FailCount, f.DataValid,
                         rig.boxes.shown.size(),

@@ -49,7 +49,9 @@ cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/zrt1setup_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 debs=("$build"/zrt1setup_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one zrt1setup_*.deb in $build"
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one zrt1setup_*.deb in $build"
+fi
 deb="$scratch/$(basename "${debs[0]}")"
 cp "${debs[0]}" "$deb"
 chmod 644 "$deb"
@@ -83,9 +85,9 @@ expected=(
     /usr/include/zrtutils/openarray.h
     /usr/include/zrtutils/tstrings.h
     /usr/include/zrtutils/zrtutilsexport.h
-    /usr/share/applications/$id.desktop
-    /usr/share/metainfo/$id.metainfo.xml
-    /usr/share/icons/hicolor/scalable/apps/$id.svg
+    "/usr/share/applications/$id.desktop"
+    "/usr/share/metainfo/$id.metainfo.xml"
+    "/usr/share/icons/hicolor/scalable/apps/$id.svg"
     /usr/share/man/man1/ZRT1Setup.1.gz
     /usr/share/man/man1/zrt1-sim.1.gz
 )
@@ -95,7 +97,7 @@ done
 printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
 # Every path the package owns that is not a directory: exactly the expected list.
 dpkg-query -L zrt1setup | while read -r path; do
-    [ -d "$path" ] && [ ! -L "$path" ] || echo "$path"
+    if [ ! -d "$path" ] || [ -L "$path" ]; then echo "$path"; fi
 done | sort >"$scratch/owned"
 diff -u "$scratch/expected" "$scratch/owned" || fail "the package owns other files than expected"
 for path in "${expected[@]}"; do
@@ -107,8 +109,9 @@ objdump -p "$libdir/libzrtutils.so.1.0.0" | grep -q 'SONAME *libzrtutils.so.1$' 
     fail "libzrtutils has no SONAME libzrtutils.so.1"
 # (with a merged /usr the loader may name it through /lib)
 found=$(ldd /usr/bin/ZRT1Setup | awk '$1 == "libzrtutils.so.1" { print $3 }')
-[ -n "$found" ] && [ "$(readlink -f "$found")" = "$libdir/libzrtutils.so.1.0.0" ] ||
+if [ -z "$found" ] || [ "$(readlink -f "$found")" != "$libdir/libzrtutils.so.1.0.0" ]; then
     fail "ZRT1Setup does not load the installed libzrtutils (it finds '$found')"
+fi
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' ||
     fail "the computed dependencies do not name Qt"
 echo "the package owns the ${#expected[@]} expected files"
@@ -188,7 +191,7 @@ $sudo apt-get remove -y -q zrt1setup >/dev/null
 $sudo apt-get purge -y -q zrt1setup >/dev/null
 known && fail "dpkg still knows zrt1setup after the purge"
 for path in "${expected[@]}" /usr/include/zrtutils "$libdir/cmake/zrtutils"; do
-    [ -e "$path" ] || [ -L "$path" ] && fail "left behind: $path"
+    if [ -e "$path" ] || [ -L "$path" ]; then fail "left behind: $path"; fi
 done
 left=$(find /usr -path /usr/local -prune -o \( -iname '*zrt1*' -o -name '*zrtutils*' \) -print)
 [ -z "$left" ] || fail "left behind in /usr: $left"

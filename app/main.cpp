@@ -9,6 +9,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(texts::AppTitle);
+    // Ties the window to its menu entry and icon on the desktop.
+    QApplication::setDesktopFileName(QStringLiteral(ZRT_DESKTOP_ID));
     try {
         InstallRussianQtTexts();
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need, when any is missing.
+# Installs the Debian packages the build, the tests, the demo and the package check need, when
+# any is missing: help2man makes a manual page at build time; dpkg-dev and file let CPack compute
+# the package's dependencies; desktop-file-utils, appstream and man-db check the installed files.
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev
-          libmodbus-dev fonts-dejavu-core fonts-urw-base35)
+          libmodbus-dev fonts-dejavu-core fonts-urw-base35 help2man dpkg-dev file
+          desktop-file-utils appstream man-db)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -26,6 +26,9 @@ TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
     TimerMb.setSingleShot(false);
     ConnectHandlers();
     FormCreate();
+    // The idle-time rules are also in force before the first idle pass, so that the first frame
+    // already shows every button as the rules have it.
+    ActionList1Update();
 }
 
 TForm1::~TForm1() {

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QToolTip>
 
+#include "accessibility.h"
 #include "formsetup.h"
 #include "setpoints.h"
 #include "settings.h"
@@ -18,6 +19,7 @@ TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
         m_ownBoxes = std::make_unique<QtMessageBoxes>();
         m_boxes = m_ownBoxes.get();
     }
+    InstallAccessibility();
     ui.setupUi(this);
     SetUpForm(this, ui);
     TimerMb.setInterval(250);
@@ -105,6 +107,11 @@ void TForm1::FillControlTables() {
     fill(LastCmdShapes, device::LastCommandTable);
     fill(ValveState1Shapes, device::ValveState1Entries);
     fill(ValveState2Shapes, device::ValveState2Entries);
+    // Each caption names its indicator for assistive technology.
+    for (const auto* table : {&IoShapes, &AbnormalShapes, &BlockReasonShapes, &LastCmdShapes,
+                              &ValveState1Shapes, &ValveState2Shapes})
+        for (const Indicator& ind : *table)
+            ind.label->setBuddy(ind.shape);
 }
 
 void TForm1::FormCreate() {

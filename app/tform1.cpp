@@ -6,6 +6,7 @@
 
 #include "accessibility.h"
 #include "formsetup.h"
+#include "labelaccelerators.h"
 #include "setpoints.h"
 #include "settings.h"
 #include "tshape.h"
@@ -22,6 +23,7 @@ TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
     InstallAccessibility();
     ui.setupUi(this);
     SetUpForm(this, ui);
+    ApplyLabelAcceleratorRule(this);
     TimerMb.setInterval(250);
     // A coarse timer may fire up to 5 % early; polls keep their full 250 ms apart.
     TimerMb.setTimerType(Qt::PreciseTimer);

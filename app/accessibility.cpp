@@ -54,9 +54,7 @@ class IndicatorAccessible : public QAccessibleWidget {
     }
 
   private:
-    bool Lit() const {
-        return static_cast<const TShape*>(widget())->brushColor() == ColorLime();
-    }
+    bool Lit() const { return static_cast<const TShape*>(widget())->brushColor() == ColorLime(); }
 };
 
 // A tool button without a menu. Qt's own interface clicks such a button inside the press, so a
@@ -153,14 +151,18 @@ class DropDownListAccessible : public QAccessibleWidget {
     }
 
     // The one child is the list of items that drops down.
-    int childCount() const override { return 1; }
+    int childCount() const override {
+        return 1;
+    }
     QAccessibleInterface* child(int index) const override {
         return index == 0 ? QAccessible::queryAccessibleInterface(List()->view()) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         return child && child->object() == List()->view() ? 0 : -1;
     }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override {
+        return nullptr;
+    }
 
     QStringList actionNames() const override {
         return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
@@ -176,7 +178,9 @@ class DropDownListAccessible : public QAccessibleWidget {
     }
 
   private:
-    QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
+    QComboBox* List() const {
+        return static_cast<QComboBox*>(widget());
+    }
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {

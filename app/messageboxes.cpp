@@ -26,8 +26,8 @@ void QtMessageBoxes::Stop(QWidget* parent, const QString& text) {
 }
 
 bool QtMessageBoxes::Question(QWidget* parent, const QString& text) {
-    return RunBox(QMessageBox::Question, texts::AppTitle, text,
-                  QMessageBox::Yes | QMessageBox::No, parent) == QMessageBox::Yes;
+    return RunBox(QMessageBox::Question, texts::AppTitle, text, QMessageBox::Yes | QMessageBox::No,
+                  parent) == QMessageBox::Yes;
 }
 
 void QtMessageBoxes::Information(QWidget* parent, const QString& caption, const QString& text) {

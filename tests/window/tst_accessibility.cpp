@@ -129,19 +129,32 @@ void TstAccessibility::indicatorsTellTheirCaptionAndState_data() {
     const QString lit = texts::IndicatorLit;
     const QString unlit = texts::IndicatorUnlit;
     const QString na = texts::IndicatorUnavailable;
-    QTest::newRow("idle, available") << none << "Shape1" << "КВО включен" << unlit;
-    QTest::newRow("idle, lubrication") << none << "Shape41" << "Соленоид смазки включен" << na;
-    QTest::newRow("idle, interlock") << none << "Shape47" << "Выход аппаратной блокировки" << na;
-    QTest::newRow("idle, valve list") << none << "Shape33" << "Закрыт" << unlit;
-    QTest::newRow("v3, bit set") << v3 << "Shape1" << "КВО включен" << lit;
-    QTest::newRow("v3, local mode") << v3 << "Shape80" << "Режим внешнего упр. МЕСТНЫЙ" << lit;
-    QTest::newRow("v3, lubrication") << v3 << "Shape41" << "Соленоид смазки включен" << na;
-    QTest::newRow("v3, interlock") << v3 << "Shape47" << "Выход аппаратной блокировки" << na;
-    QTest::newRow("v3, bit clear") << v3 << "Shape8" << "Не выполнено открытие" << unlit;
-    QTest::newRow("v3, valve closed") << v3 << "Shape33" << "Закрыт" << lit;
-    QTest::newRow("v3, valve not open") << v3 << "Shape59" << "Открыт" << unlit;
-    QTest::newRow("v1, interlock") << v1 << "Shape47" << "Выход аппаратной блокировки" << lit;
-    QTest::newRow("v1, local mode") << v1 << "Shape80" << "Режим внешнего упр. МЕСТНЫЙ" << na;
+    QTest::newRow("idle, available") << none << "Shape1"
+                                     << "КВО включен" << unlit;
+    QTest::newRow("idle, lubrication") << none << "Shape41"
+                                       << "Соленоид смазки включен" << na;
+    QTest::newRow("idle, interlock") << none << "Shape47"
+                                     << "Выход аппаратной блокировки" << na;
+    QTest::newRow("idle, valve list") << none << "Shape33"
+                                      << "Закрыт" << unlit;
+    QTest::newRow("v3, bit set") << v3 << "Shape1"
+                                 << "КВО включен" << lit;
+    QTest::newRow("v3, local mode") << v3 << "Shape80"
+                                    << "Режим внешнего упр. МЕСТНЫЙ" << lit;
+    QTest::newRow("v3, lubrication") << v3 << "Shape41"
+                                     << "Соленоид смазки включен" << na;
+    QTest::newRow("v3, interlock") << v3 << "Shape47"
+                                   << "Выход аппаратной блокировки" << na;
+    QTest::newRow("v3, bit clear") << v3 << "Shape8"
+                                   << "Не выполнено открытие" << unlit;
+    QTest::newRow("v3, valve closed") << v3 << "Shape33"
+                                      << "Закрыт" << lit;
+    QTest::newRow("v3, valve not open") << v3 << "Shape59"
+                                        << "Открыт" << unlit;
+    QTest::newRow("v1, interlock") << v1 << "Shape47"
+                                   << "Выход аппаратной блокировки" << lit;
+    QTest::newRow("v1, local mode") << v1 << "Shape80"
+                                    << "Режим внешнего упр. МЕСТНЫЙ" << na;
 }
 
 // Each indicator is named by its caption and tells whether it is lit, unlit, or not available

@@ -363,10 +363,10 @@ void TstConnection::actionRulesHoldFromTheFirstFrame() {
     qApp->installEventFilter(&watch);
     TForm1& f = rig.makeForm();
     const QMap<QString, bool> idle = {
-        {"ButtonConnect", true}, {"ButtonSearch", true},    {"ButtonDisconnect", false},
-        {"Button2", false},      {"Button1", false},        {"ButtonBitOpen", false},
+        {"ButtonConnect", true},   {"ButtonSearch", true},  {"ButtonDisconnect", false},
+        {"Button2", false},        {"Button1", false},      {"ButtonBitOpen", false},
         {"ButtonBitClose", false}, {"ButtonBitOil", false}, {"ButtonBitStop", false},
-        {"ButtonBitCln", false}, {"Button3", true},         {"Button4", true},
+        {"ButtonBitCln", false},   {"Button3", true},       {"Button4", true},
     };
     // Before any event has been handled.
     for (auto it = idle.begin(); it != idle.end(); ++it)

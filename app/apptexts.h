@@ -24,6 +24,11 @@ inline const QString SearchNoMoreFound =
 inline const QString AboutCaption = QStringLiteral("О программе");
 inline const QString AboutVersionPrefix = QStringLiteral("Версия ");
 
+// What an indicator tells assistive technology besides its caption.
+inline const QString IndicatorLit = QStringLiteral("горит");
+inline const QString IndicatorUnlit = QStringLiteral("не горит");
+inline const QString IndicatorUnavailable = QStringLiteral("не поддерживается блоком");
+
 inline QString UnsupportedVersion(unsigned version) {
     return QStringLiteral("Версия ПО блока (%1) не поддерживается. Загрузите более новую версию "
                           "программы с сайта производителя %2. ")

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // The standard display of an error that escaped everything else; the program then
         // ends normally.
-        QMessageBox::critical(nullptr, texts::AppTitle, QString::fromLocal8Bit(e.what()));
+        QtMessageBoxes().Stop(nullptr, QString::fromLocal8Bit(e.what()));
     }
     return 0;
 }

@@ -7,20 +7,31 @@
 
 #include "apptexts.h"
 
+namespace {
+
+// Runs a modal box. Its text often holds what the operator typed or what the unit or the
+// system reported, so it is shown character for character, never read as markup.
+QMessageBox::StandardButton RunBox(QMessageBox::Icon icon, const QString& caption,
+                                   const QString& text, QMessageBox::StandardButtons buttons,
+                                   QWidget* parent) {
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
 void QtMessageBoxes::Stop(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, texts::AppTitle, text, QMessageBox::Ok, parent);
-    box.exec();
+    RunBox(QMessageBox::Critical, texts::AppTitle, text, QMessageBox::Ok, parent);
 }
 
 bool QtMessageBoxes::Question(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Question, texts::AppTitle, text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    return box.exec() == QMessageBox::Yes;
+    return RunBox(QMessageBox::Question, texts::AppTitle, text, QMessageBox::Yes | QMessageBox::No,
+                  parent) == QMessageBox::Yes;
 }
 
 void QtMessageBoxes::Information(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
-    box.exec();
+    RunBox(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
 }
 
 void InstallRussianQtTexts() {

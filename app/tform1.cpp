@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QToolTip>
 
+#include "accessibility.h"
 #include "formsetup.h"
+#include "labelaccelerators.h"
 #include "setpoints.h"
 #include "settings.h"
 #include "tshape.h"
@@ -18,14 +20,19 @@ TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
         m_ownBoxes = std::make_unique<QtMessageBoxes>();
         m_boxes = m_ownBoxes.get();
     }
+    InstallAccessibility();
     ui.setupUi(this);
     SetUpForm(this, ui);
+    ApplyLabelAcceleratorRule(this);
     TimerMb.setInterval(250);
     // A coarse timer may fire up to 5 % early; polls keep their full 250 ms apart.
     TimerMb.setTimerType(Qt::PreciseTimer);
     TimerMb.setSingleShot(false);
     ConnectHandlers();
     FormCreate();
+    // The idle-time rules are also in force before the first idle pass, so that the first frame
+    // already shows every button as the rules have it.
+    ActionList1Update();
 }
 
 TForm1::~TForm1() {
@@ -102,6 +109,11 @@ void TForm1::FillControlTables() {
     fill(LastCmdShapes, device::LastCommandTable);
     fill(ValveState1Shapes, device::ValveState1Entries);
     fill(ValveState2Shapes, device::ValveState2Entries);
+    // Each caption names its indicator for assistive technology.
+    for (const auto* table : {&IoShapes, &AbnormalShapes, &BlockReasonShapes, &LastCmdShapes,
+                              &ValveState1Shapes, &ValveState2Shapes})
+        for (const Indicator& ind : *table)
+            ind.label->setBuddy(ind.shape);
 }
 
 void TForm1::FormCreate() {

@@ -26,6 +26,7 @@ class TstConnection : public QObject {
     void addressField();
     void spinnerStaysInRange();
     void actionsFollowTheState();
+    void actionRulesHoldFromTheFirstFrame();
     void timerPollsWithoutOverlap();
 };
 
@@ -327,6 +328,63 @@ void TstConnection::actionsFollowTheState() {
     QVERIFY(f.ui.Button1->isEnabled());
     QVERIFY(!f.ui.ButtonBitOil->isEnabled());
     QVERIFY(!f.ui.ButtonConnect->isEnabled());
+}
+
+namespace {
+
+// Watches the buttons of the window from before it is built: how each was drawn every time it
+// was painted, and whether the lubricate button ever came alive.
+class ButtonWatch : public QObject {
+  public:
+    QMap<QString, QList<bool>> painted; // button -> enabled state at each paint
+    bool oilEverEnabled = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->window()->inherits("TForm1"))
+            return false;
+        if (event->type() == QEvent::Paint)
+            painted[button->objectName()] << button->isEnabled();
+        if (event->type() == QEvent::EnabledChange &&
+            button->objectName() == QLatin1String("ButtonBitOil") && button->isEnabled())
+            oilEverEnabled = true;
+        return false;
+    }
+};
+
+} // namespace
+
+// No frame of the window shows a button in a state the action rules do not give it: the rules
+// are in force before the window is first shown, and the lubricate button is never enabled.
+void TstConnection::actionRulesHoldFromTheFirstFrame() {
+    WindowRig rig;
+    ButtonWatch watch;
+    qApp->installEventFilter(&watch);
+    TForm1& f = rig.makeForm();
+    const QMap<QString, bool> idle = {
+        {"ButtonConnect", true},   {"ButtonSearch", true},  {"ButtonDisconnect", false},
+        {"Button2", false},        {"Button1", false},      {"ButtonBitOpen", false},
+        {"ButtonBitClose", false}, {"ButtonBitOil", false}, {"ButtonBitStop", false},
+        {"ButtonBitCln", false},   {"Button3", true},       {"Button4", true},
+    };
+    // Before any event has been handled.
+    for (auto it = idle.begin(); it != idle.end(); ++it)
+        QCOMPARE(f.findChild<QAbstractButton*>(it.key())->isEnabled(), it.value());
+    // Every page, every frame.
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    for (int page : {1, 2, 0}) {
+        f.ui.PageControl->setCurrentIndex(page);
+        QTest::qWait(20);
+    }
+    qApp->removeEventFilter(&watch);
+    QVERIFY(!watch.oilEverEnabled);
+    for (auto it = idle.begin(); it != idle.end(); ++it) {
+        QVERIFY2(!watch.painted.value(it.key()).isEmpty(), qPrintable(it.key()));
+        for (bool enabled : watch.painted.value(it.key()))
+            QVERIFY2(enabled == it.value(), qPrintable(it.key()));
+    }
 }
 
 // The real timer: ticks follow each other 250 ms after the previous tick ended.

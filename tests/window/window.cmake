@@ -5,7 +5,7 @@ target_include_directories(zrt_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE
 target_link_libraries(zrt_window_test_support PUBLIC zrt_window zrt_test_support Qt6::Test)
 
 foreach(name tst_connection tst_indicators tst_settings tst_parameters tst_commands tst_search
-             tst_messageboxes
+             tst_messageboxes tst_accessibility tst_keyboard
              tst_about tst_soak)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
         add_executable(${name} ${name}.cpp)

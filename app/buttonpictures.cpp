@@ -1,8 +1,12 @@
 #include "buttonpictures.h"
 
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -105,12 +109,56 @@ QPixmap GreyedPicture(const QPixmap& picture) {
     return result;
 }
 
-QIcon MakeButtonIcon(ButtonPicture picture) {
-    QIcon icon;
-    for (const int side : {16, 20, 24, 32, 40, 48, 64}) {
-        const QPixmap normal = DrawButtonPicture(picture, side);
-        icon.addPixmap(normal, QIcon::Normal);
-        icon.addPixmap(GreyedPicture(normal), QIcon::Disabled);
+namespace {
+
+// Draws a picture at the size and in the mode it is asked for, the first time it is asked for,
+// and keeps it: a window shows each picture at one size, so drawing every size the icon might
+// be asked for at start-up would be wasted.
+class PictureIconEngine : public QIconEngine {
+  public:
+    explicit PictureIconEngine(ButtonPicture picture) : m_picture(picture) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return QPixmap();
+        auto& drawn = m_drawn[mode == QIcon::Disabled];
+        auto it = drawn.find(side);
+        if (it == drawn.end()) {
+            const QPixmap picture = DrawButtonPicture(m_picture, side);
+            it = drawn.emplace(side, mode == QIcon::Disabled ? GreyedPicture(picture) : picture)
+                     .first;
+        }
+        return it->second;
     }
-    return icon;
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
+        return pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device()->devicePixelRatio();
+        QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+        picture.setDevicePixelRatio(ratio);
+        const QSize shown = picture.deviceIndependentSize().toSize();
+        painter->drawPixmap(
+            QRect(QPoint(), shown).translated(rect.center() - QRect(QPoint(), shown).center()),
+            picture);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("ButtonPicture"); }
+    QIconEngine* clone() const override { return new PictureIconEngine(*this); }
+
+  private:
+    ButtonPicture m_picture;
+    std::map<int, QPixmap> m_drawn[2]; // by side: [0] as drawn, [1] greyed
+};
+
+} // namespace
+
+QIcon MakeButtonIcon(ButtonPicture picture) {
+    return QIcon(new PictureIconEngine(picture));
 }

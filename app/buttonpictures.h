@@ -19,6 +19,6 @@ QPixmap DrawButtonPicture(ButtonPicture picture, int side);
 // lightened, transparency kept.
 QPixmap GreyedPicture(const QPixmap& picture);
 
-// An icon carrying the picture at the usual sizes and densities, with the grey version as its
-// QIcon::Disabled pixmaps.
+// An icon that draws the picture at whatever size and density it is shown at, when first shown,
+// with the grey version as its QIcon::Disabled pixmaps.
 QIcon MakeButtonIcon(ButtonPicture picture);

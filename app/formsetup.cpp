@@ -62,11 +62,23 @@ void EqualWidths(const std::vector<QWidget*>& widgets, int least) {
         w->setFixedWidth(width);
 }
 
-// Keeps groups of widgets at equal widths. The widths follow from the font, and the program
-// replaces the form's font after set-up, so they are worked out again on every font change.
-class EqualWidthKeeper : public QObject {
+// Gives the window its fixed size: as designed, scaled to the screen, unless the font in use needs
+// more room. Then it takes the room its content needs, so that no caption or field is clipped.
+void FitFormSize(QWidget* form) {
+    const double scale = FormScale(form);
+    QSize size(Scaled(scale, DesignWidth), Scaled(scale, DesignHeight));
+    if (const QLayout* layout = form->layout())
+        size = size.expandedTo(layout->totalMinimumSize());
+    form->setFixedSize(size);
+}
+
+// Keeps groups of widgets at equal widths and the window at the size its content needs. Both
+// follow from the font, and the program replaces the form's font after set-up, so they are worked
+// out again on every font change. The size is worked out once the window is shown, when its layout
+// is complete, and again whenever the layout changes.
+class FontFollower : public QObject {
   public:
-    explicit EqualWidthKeeper(QWidget* form) : QObject(form), m_form(form) {
+    explicit FontFollower(QWidget* form) : QObject(form), m_form(form) {
         form->installEventFilter(this);
     }
     // `designedLeast` is the group's smallest width as designed at 120 pixels per inch.
@@ -81,10 +93,26 @@ class EqualWidthKeeper : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The form hears of a new font after its children have taken it up.
-        if (watched == m_form &&
-            (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        if (watched != m_form)
+            return false;
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            // The form hears of a new font after its children have taken it up.
             apply();
+            if (m_form->isVisible())
+                FitFormSize(m_form);
+            break;
+        case QEvent::Show:
+            FitFormSize(m_form);
+            break;
+        case QEvent::LayoutRequest:
+            if (m_form->isVisible())
+                FitFormSize(m_form);
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
@@ -150,7 +178,7 @@ void SetUpForm(QWidget* form, Ui::TForm1& ui) {
     // All fields of the pages "Управление" and "Параметры" form one column of equal width; each
     // stands in the right-hand column of a full-width group, so they line up at one distance from
     // the groups' left edges. Rows of buttons get buttons of one width.
-    auto* widths = new EqualWidthKeeper(form);
+    auto* widths = new FontFollower(form);
     widths->add({ui.ButtonConnect, ui.ButtonDisconnect, ui.ButtonSearch});
     widths->add({ui.EditCmdCount, ui.EditOpenKVZ, ui.EditCloseKVO, ui.EditOpen, ui.EditClose,
                  ui.EditOpenEnd, ui.EditCloseEnd, ui.EditStop, ui.EditDebounce,

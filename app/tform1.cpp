@@ -21,6 +21,9 @@ TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
         m_boxes = m_ownBoxes.get();
     }
     InstallAccessibility();
+    // The controls are built in the font they keep, the tool-tip font that start-up gives the
+    // window, so that each is measured once rather than again after a change of font.
+    setFont(QToolTip::font());
     ui.setupUi(this);
     SetUpForm(this, ui);
     ApplyLabelAcceleratorRule(this);

@@ -9,3 +9,9 @@ echo "== link: 23-register read, ours vs libmodbus"
 "$build/bench/link_bench" 3000
 echo "== device search of an empty line"
 "$build/bench/search_bench" 3
+echo "== start-up: exec to mapped window, the program vs a bare Qt Widgets window (Xvfb)"
+if command -v Xvfb > /dev/null && [ -x "$build/bench/startup_bench" ]; then
+    "$build/bench/startup_bench" 20
+else
+    echo "skipped: needs Xvfb (Debian xvfb) and libxcb1-dev at build time"
+fi

@@ -1,5 +1,7 @@
 // How long the device search of a line without units blocks the window: 32 probes, each the
 // 3 ms pause, the 8-byte request and the read time-out for 23 bytes (23 + CommTimeout + 10 ms).
+// The request goes out at once on a pseudo-terminal, so the bound the search is measured against
+// is the pauses and the read time-outs alone.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -47,8 +49,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(seconds.begin(), seconds.end());
-    const double bound = 32 * (3 + 8 + 23 + form.Session.CommTimeout + 10) / 1000.0;
-    std::printf("empty-line search, CommTimeout %d ms: median %.3f s (time-out bound %.3f s)\n",
-                form.Session.CommTimeout, seconds[seconds.size() / 2], bound);
+    const double bound = 32 * (3 + 23 + form.Session.CommTimeout + 10) / 1000.0;
+    const double median = seconds[seconds.size() / 2];
+    std::printf("empty-line search, CommTimeout %d ms: median %.3f s, bound 32 x (3 + %d) ms = "
+                "%.3f s, ratio %.3f\n",
+                form.Session.CommTimeout, median, 23 + form.Session.CommTimeout + 10, bound,
+                median / bound);
     return 0;
 }

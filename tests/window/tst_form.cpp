@@ -3,6 +3,7 @@
 // tab order, the address spinner, the window size, and that every caption fits.
 
 #include "buttonpictures.h"
+#include "dipword.h"
 #include "formsetup.h"
 #include "indications.h"
 #include "setpoints.h"
@@ -85,6 +86,40 @@ std::vector<IndicatorGroup> IndicatorGroups() {
 
 QRect RectIn(const QWidget* widget, const QWidget* ancestor) {
     return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+// The part of `widget` that its ancestors up to `window` leave visible, in window coordinates.
+QRect VisibleRect(const QWidget* widget, const QWidget* window) {
+    QRect visible = RectIn(widget, window);
+    for (const QWidget* a = widget->parentWidget(); a && a != window; a = a->parentWidget())
+        visible &= RectIn(a, window);
+    return visible & window->rect();
+}
+
+// The longest text each edit of the form shows: addresses, 16-bit register values and the
+// texts of the DIP switches.
+QString WidestText(const QString& editName) {
+    // The longer of the two texts a DIP switch shows.
+    const auto longer = [](const char* (*text)(std::uint16_t)) {
+        const QString off = QString::fromUtf8(text(0)), on = QString::fromUtf8(text(0xFFFF));
+        return off.size() > on.size() ? off : on;
+    };
+    if (editName == "EditMbAddr" || editName == "EditDIPMbAddr")
+        return "32";
+    if (editName == "EditDIPSolenoidPwr")
+        return longer(device::CoilVoltageText);
+    if (editName == "EditDIPKvoKvzInversion")
+        return longer(device::LimitSwitchTypeText);
+    return "65535";
+}
+
+// The width an edit needs to show `text` whole: the text, the edit's frame and the margins Qt
+// keeps between frame and text (2 pixels each side).
+int TextWidthInEdit(const QLineEdit* edit, const QString& text) {
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const QMargins margins = edit->textMargins() + edit->contentsMargins();
+    return edit->fontMetrics().horizontalAdvance(text) + 2 * (frame + 2) + margins.left() +
+           margins.right();
 }
 
 QStringList Names(const std::vector<QWidget*>& widgets) {
@@ -478,12 +513,26 @@ void TestForm::fixedSizeAtLogicalDpi() {
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QCOMPARE(form.widget.windowTitle(), QString::fromUtf8("Настройка блоков ZRT-1"));
-    // A new font does not change the window's size.
-    QFont big = form.widget.font();
-    big.setPointSizeF(big.pointSizeF() + 2);
-    form.widget.setFont(big);
-    QCoreApplication::processEvents();
-    QCOMPARE(form.widget.size(), designed);
+    // A smaller font keeps the designed size; a font that needs more room makes the window as
+    // large as its content needs, still fixed; the usual font brings the designed size back.
+    const QFont usual = form.widget.font();
+    const struct {
+        double points;
+        bool larger;
+    } fonts[] = {{usual.pointSizeF() - 2, false},
+                 {usual.pointSizeF() + 4, true},
+                 {usual.pointSizeF(), false}};
+    for (const auto& f : fonts) {
+        QFont font = usual;
+        font.setPointSizeF(f.points);
+        form.widget.setFont(font);
+        QCoreApplication::processEvents();
+        const QSize needed = form.widget.layout()->totalMinimumSize();
+        QCOMPARE(form.widget.size(), f.larger ? designed.expandedTo(needed) : designed);
+        QVERIFY(form.widget.size() != designed || !f.larger);
+        QCOMPARE(form.widget.minimumSize(), form.widget.size());
+        QCOMPARE(form.widget.maximumSize(), form.widget.size());
+    }
     // Centred on its screen when first shown.
     const QRect area = form.widget.screen()->availableGeometry();
     QVERIFY(qAbs(form.widget.frameGeometry().center().x() - area.center().x()) <= 1);
@@ -522,8 +571,11 @@ void TestForm::fieldsStandInOneColumn() {
 void TestForm::nothingIsClipped_data() {
     QTest::addColumn<QFont>("font");
     QTest::newRow("tool-tip font") << QToolTip::font();
-    QTest::newRow("DejaVu Sans 9 pt") << QFont("DejaVu Sans", 9);
-    QTest::newRow("Nimbus Sans 9 pt") << QFont("Nimbus Sans", 9);
+    // The usual desktop fonts of Linux, at the sizes desktops ship with and a larger one.
+    for (const char* family : {"DejaVu Sans", "Nimbus Sans"}) {
+        for (int points : {9, 11, 13})
+            QTest::addRow("%s %d pt", family, points) << QFont(family, points);
+    }
 }
 
 void TestForm::nothingIsClipped() {
@@ -532,23 +584,35 @@ void TestForm::nothingIsClipped() {
         QSKIP("font not installed");
     Form form;
     form.widget.setFont(font);
+    const double scale = form.widget.logicalDpiY() / 120.0;
+    const QSize designed(qRound(671 * scale), qRound(918 * scale));
     for (int page = 0; page < 3; ++page) {
         form.showPage(page);
+        // Fixed in size, and never smaller than designed.
+        QCOMPARE(form.widget.minimumSize(), form.widget.maximumSize());
+        QVERIFY(form.widget.width() >= designed.width() &&
+                form.widget.height() >= designed.height());
         const QSize least = form.widget.layout()->totalMinimumSize();
         QVERIFY2(
             least.width() <= form.widget.width() && least.height() <= form.widget.height(),
             qPrintable(QString("the window needs %1 x %2").arg(least.width()).arg(least.height())));
         for (QWidget* w : form.widget.findChildren<QWidget*>()) {
-            if (!w->isVisible() || w->objectName().isEmpty())
+            // Qt's own parts of a control are checked as part of the control.
+            if (!w->isVisible() || w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
                 continue;
             const QString what = w->objectName() + " on page " + QString::number(page);
-            // Every visible control lies wholly inside its parent.
-            QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(what));
+            // Every visible control lies wholly inside what its ancestors leave visible.
+            const QRect area = RectIn(w, &form.widget);
+            QVERIFY2(VisibleRect(w, &form.widget) == area,
+                     qPrintable(what + " is cut off by a container"));
             QSize needed = w->sizeHint();
             if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
                 needed = QSize(0, label->heightForWidth(label->width()));
             else if (qobject_cast<QGroupBox*>(w) || qobject_cast<QTabWidget*>(w))
                 needed = w->minimumSizeHint();
+            else if (auto* edit = qobject_cast<QLineEdit*>(w))
+                needed = QSize(TextWidthInEdit(edit, WidestText(edit->objectName())),
+                               w->sizeHint().height());
             else if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) &&
                      !qobject_cast<QComboBox*>(w))
                 continue;
@@ -560,6 +624,11 @@ void TestForm::nothingIsClipped() {
                                     .arg(w->width())
                                     .arg(w->height())));
         }
+        // Every page's tab shows its whole title, with no scroll arrows.
+        const QTabBar* tabs = form.ui.PageControl->tabBar();
+        QVERIFY(tabs->sizeHint().width() <= tabs->width());
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY2(tabs->rect().contains(tabs->tabRect(i)), qPrintable(tabs->tabText(i)));
     }
 }
 

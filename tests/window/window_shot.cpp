@@ -1,11 +1,13 @@
 // Renders the real window, idle or connected to a simulated unit, one PNG per page:
-//   zrt-window-shot OUTDIR [PREFIX] [-- zrt1-sim arguments]
+//   zrt-window-shot OUTDIR [PREFIX] [--point-size PT] [-- zrt1-sim arguments]
 // With simulator arguments the window connects to it as COM1 and polls a few times first.
+// --point-size gives the window a font of that size, as a desktop with larger fonts does.
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QThread>
 #include <QTranslator>
+#include <cstdlib>
 #include <iostream>
 
 #include "windowfixture.h"
@@ -13,14 +15,20 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::cerr << "usage: zrt-window-shot OUTDIR [PREFIX] [-- zrt1-sim arguments]\n";
+        std::cerr << "usage: zrt-window-shot OUTDIR [PREFIX] [--point-size PT] [-- zrt1-sim "
+                     "arguments]\n";
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QString prefix = QStringLiteral("window");
     std::vector<std::string> simArgs;
     bool connect = false;
+    double pointSize = 0;
     for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--point-size" && i + 1 < argc) {
+            pointSize = std::atof(argv[++i]);
+            continue;
+        }
         if (std::string(argv[i]) == "--") {
             connect = true;
             simArgs.assign(argv + i + 1, argv + argc);
@@ -38,6 +46,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     TForm1& f = rig.makeForm();
+    if (pointSize > 0) {
+        QFont font = f.font();
+        font.setPointSizeF(pointSize);
+        f.setFont(font);
+    }
     f.show();
     if (connect) {
         rig.connect(2);

@@ -106,6 +106,7 @@ void CloseCommPort(ModbusSession& s) {
 }
 
 int ReadHoldingRegisters(ModbusSession& s, int port, std::uint16_t first, std::uint16_t count) {
+    s.RxRegisters = 0;
     if (count == 0 || count > kMaxReadCount) {
         s.LastError = texts::BadRequestSize;
         return 0;
@@ -130,11 +131,13 @@ int ReadHoldingRegisters(ModbusSession& s, int port, std::uint16_t first, std::u
         s.LastError = texts::ReadWrongLength(n, static_cast<int>(expected));
         return 0;
     }
+    s.RxRegisters = count;
     return count;
 }
 
 int WriteMultipleRegisters(ModbusSession& s, int port, std::uint16_t first,
                            const std::uint16_t* values, std::uint16_t count) {
+    s.RxRegisters = 0; // the echo about to be read is no read answer
     if (count == 0 || count > kMaxWriteCount || values == nullptr) {
         s.LastError = texts::BadRequestSize;
         return 0;
@@ -164,6 +167,8 @@ int WriteMultipleRegisters(ModbusSession& s, int port, std::uint16_t first,
 }
 
 std::uint16_t AnswerRegister(const ModbusSession& s, int k) {
+    if (k < 0 || k >= s.RxRegisters)
+        return 0;
     return static_cast<std::uint16_t>((s.RxFrame[3 + 2 * k] << 8) | s.RxFrame[4 + 2 * k]);
 }
 

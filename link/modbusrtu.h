@@ -37,7 +37,9 @@ int ReadHoldingRegisters(ModbusSession& session, int port, std::uint16_t first,
 int WriteMultipleRegisters(ModbusSession& session, int port, std::uint16_t first,
                            const std::uint16_t* values, std::uint16_t count);
 
-// Register k of the last read answer in RxFrame, in host order.
+// Register k of the last read answer in RxFrame, in host order. Only an answer that the read
+// accepted carries registers, and only until the next transaction: after a failed read, after a
+// write, or for a k outside 0 to count - 1 of that read, the result is 0.
 std::uint16_t AnswerRegister(const ModbusSession& session, int k);
 
 // A value in wire order: its two bytes exchanged as they must lie in memory for the write.

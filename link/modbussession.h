@@ -19,6 +19,9 @@ struct ModbusSession {
     std::string LastError;          // reason of the last failure, as the operator reads it
     std::uint8_t TxFrame[FrameSize] = {};
     std::uint8_t RxFrame[FrameSize] = {};
+    // Registers carried by the answer in RxFrame when the last transaction was an accepted
+    // read; 0 otherwise. Only these are offered as register values.
+    int RxRegisters = 0;
 };
 
 } // namespace zlink

@@ -1,5 +1,7 @@
 #include "serialport.h"
 
+#include "lineseam.h"
+
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -15,29 +17,41 @@ namespace zlink {
 namespace {
 
 // POSIX keeps no read or write time-outs with a descriptor, so the bounds applied at open
-// are kept here, by handle, for as long as the port is open.
-std::mutex g_timeoutsLock;
-std::unordered_map<int, CommTimeouts> g_timeouts;
+// are kept here, by handle, for as long as the port is open. A stream attached for tests may
+// bring a clock of its own; ports never do.
+struct HandleState {
+    CommTimeouts timeouts;
+    LineClock* clock = nullptr;
+};
 
-CommTimeouts timeoutsOf(int handle) {
-    std::lock_guard<std::mutex> guard(g_timeoutsLock);
-    auto it = g_timeouts.find(handle);
-    return it == g_timeouts.end() ? CommTimeouts{} : it->second;
+std::mutex g_handlesLock;
+std::unordered_map<int, HandleState> g_handles;
+
+HandleState stateOf(int handle) {
+    std::lock_guard<std::mutex> guard(g_handlesLock);
+    auto it = g_handles.find(handle);
+    return it == g_handles.end() ? HandleState{} : it->second;
 }
 
-std::int64_t nowNs() {
+std::int64_t monotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+std::int64_t nowNs(LineClock* clock) {
+    return clock ? clock->nowNs() : monotonicNs();
 }
 
 constexpr std::int64_t kNsPerMs = 1000000LL;
 
 // Waits for `events` on `handle` until `deadlineNs`. Returns the revents, 0 on time-out,
 // -1 on a failure of the wait itself.
-int waitFor(int handle, short events, std::int64_t deadlineNs) {
+int waitFor(LineClock* clock, int handle, short events, std::int64_t deadlineNs) {
+    if (clock)
+        return clock->wait(handle, events, deadlineNs);
     for (;;) {
-        const std::int64_t left = deadlineNs - nowNs();
+        const std::int64_t left = deadlineNs - monotonicNs();
         if (left <= 0)
             return 0;
         timespec ts{};
@@ -114,19 +128,31 @@ OpenResult OpenSerial(const std::string& devicePath, const TimeoutPlan& timeouts
         return result;
     }
     {
-        std::lock_guard<std::mutex> guard(g_timeoutsLock);
-        g_timeouts[fd] = timeouts.timeouts;
+        std::lock_guard<std::mutex> guard(g_handlesLock);
+        g_handles[fd] = HandleState{timeouts.timeouts, nullptr};
     }
     result.handle = fd;
     return result;
+}
+
+bool AttachStream(int fd, std::int32_t commTimeout, LineClock* clock) {
+    const TimeoutPlan plan = TimeoutsFor(commTimeout);
+    if (fd < 0 || !plan.valid)
+        return false;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return false;
+    std::lock_guard<std::mutex> guard(g_handlesLock);
+    g_handles[fd] = HandleState{plan.timeouts, clock};
+    return true;
 }
 
 void CloseSerial(int handle) {
     if (handle < 0)
         return;
     {
-        std::lock_guard<std::mutex> guard(g_timeoutsLock);
-        g_timeouts.erase(handle);
+        std::lock_guard<std::mutex> guard(g_handlesLock);
+        g_handles.erase(handle);
     }
     // Leave the terminal open to others again: a peer that keeps its own descriptor (a
     // pseudo-terminal's other end) would otherwise keep the exclusive mode alive.
@@ -140,9 +166,11 @@ void PurgeSerial(int handle) {
 
 IoResult WriteSerial(int handle, const std::uint8_t* data, std::size_t length) {
     IoResult result;
-    const CommTimeouts t = timeoutsOf(handle);
+    const HandleState state = stateOf(handle);
+    const CommTimeouts& t = state.timeouts;
     const std::int64_t deadline =
-        nowNs() + (t.writePerByte * static_cast<std::int64_t>(length) + t.writeConstant) * kNsPerMs;
+        nowNs(state.clock) +
+        (t.writePerByte * static_cast<std::int64_t>(length) + t.writeConstant) * kNsPerMs;
     while (result.count < length) {
         const ssize_t n = write(handle, data + result.count, length - result.count);
         if (n > 0) {
@@ -155,7 +183,7 @@ IoResult WriteSerial(int handle, const std::uint8_t* data, std::size_t length) {
             result.ok = false;
             return result;
         }
-        const int ev = waitFor(handle, POLLOUT, deadline);
+        const int ev = waitFor(state.clock, handle, POLLOUT, deadline);
         if (ev == 0)
             return result; // the write time-out: not a failure of the port
         if (ev < 0 || (ev & (POLLERR | POLLHUP | POLLNVAL))) {
@@ -168,8 +196,9 @@ IoResult WriteSerial(int handle, const std::uint8_t* data, std::size_t length) {
 
 IoResult ReadSerial(int handle, std::uint8_t* data, std::size_t length) {
     IoResult result;
-    const CommTimeouts t = timeoutsOf(handle);
-    const std::int64_t start = nowNs();
+    const HandleState state = stateOf(handle);
+    const CommTimeouts& t = state.timeouts;
+    const std::int64_t start = nowNs(state.clock);
     const std::int64_t totalDeadline =
         start + (t.readPerByte * static_cast<std::int64_t>(length) + t.readConstant) * kNsPerMs;
     std::int64_t lastByte = 0;
@@ -180,7 +209,7 @@ IoResult ReadSerial(int handle, std::uint8_t* data, std::size_t length) {
             if (gapDeadline < deadline)
                 deadline = gapDeadline;
         }
-        const int ev = waitFor(handle, POLLIN, deadline);
+        const int ev = waitFor(state.clock, handle, POLLIN, deadline);
         if (ev == 0)
             break; // a time-out delivers what has arrived, possibly nothing
         if (ev < 0) {
@@ -191,7 +220,7 @@ IoResult ReadSerial(int handle, std::uint8_t* data, std::size_t length) {
             const ssize_t n = read(handle, data + result.count, length - result.count);
             if (n > 0) {
                 result.count += static_cast<std::size_t>(n);
-                lastByte = nowNs();
+                lastByte = nowNs(state.clock);
                 continue;
             }
             if (n < 0 && (errno == EINTR || errno == EAGAIN))

@@ -1,3 +1,6 @@
 add_executable(link_crc_test ${CMAKE_CURRENT_LIST_DIR}/link_crc_test.cpp)
 target_link_libraries(link_crc_test PRIVATE zrt_link zrt_test_support GTest::gtest_main)
 add_test(NAME link_crc COMMAND link_crc_test)
+add_executable(link_stream_test ${CMAKE_CURRENT_LIST_DIR}/link_stream_test.cpp)
+target_link_libraries(link_stream_test PRIVATE zrt_link zrt_test_support GTest::gtest_main)
+add_test(NAME link_stream COMMAND link_stream_test)

@@ -7,6 +7,7 @@
 #include "accessibility.h"
 #include "formsetup.h"
 #include "labelaccelerators.h"
+#include "linktracelog.h"
 #include "setpoints.h"
 #include "settings.h"
 #include "tshape.h"
@@ -32,6 +33,7 @@ TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
     TimerMb.setTimerType(Qt::PreciseTimer);
     TimerMb.setSingleShot(false);
     ConnectHandlers();
+    InstallLinkTrace(Session);
     FormCreate();
     // The idle-time rules are also in force before the first idle pass, so that the first frame
     // already shows every button as the rules have it.

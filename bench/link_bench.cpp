@@ -1,5 +1,7 @@
 // Per-transaction time of our 23-register read against a fast slave on a pseudo-terminal,
-// next to libmodbus's modbus_read_registers against the same slave in the same run.
+// next to libmodbus's modbus_read_registers against the same slave in the same run, and ours
+// again with the frame trace on (each line formatted, then dropped), to show what the trace
+// costs when it is on; off, the session has no hook.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "linktrace.h"
 #include "modbusrtu.h"
 #include "portmap.h"
 
@@ -129,16 +132,29 @@ int main(int argc, char** argv) {
     std::uint16_t regs[23];
     auto oursOnce = [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 23) == 23; };
     auto theirsOnce = [&] { return modbus_read_registers(ctx, 0, 23, regs) == 23; };
+    std::size_t traced = 0;
+    auto traceHook = [](void* context, const zlink::TraceEvent& e) {
+        *static_cast<std::size_t*>(context) += zlink::FormatTraceLine(e).size();
+    };
+    auto tracedOnce = [&] {
+        s.Trace = traceHook;
+        s.TraceContext = &traced;
+        const bool ok = oursOnce();
+        s.Trace = nullptr;
+        return ok;
+    };
 
     measure(200, oursOnce); // warm-up
     measure(200, theirsOnce);
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, oursTraced;
     constexpr int block = 50;
     for (int done = 0; done < rounds; done += block) {
         const auto a = measure(block, oursOnce);
         const auto b = measure(block, theirsOnce);
+        const auto c = measure(block, tracedOnce);
         ours.insert(ours.end(), a.begin(), a.end());
         theirs.insert(theirs.end(), b.begin(), b.end());
+        oursTraced.insert(oursTraced.end(), c.begin(), c.end());
     }
     zlink::CloseCommPort(s);
     modbus_close(ctx);
@@ -151,5 +167,8 @@ int main(int argc, char** argv) {
     std::printf("ours      median %8.1f us\n", a);
     std::printf("libmodbus median %8.1f us\n", b);
     std::printf("ratio ours/libmodbus %.2f\n", a / b);
+    const double c = median(oursTraced);
+    std::printf("ours, trace on, median %8.1f us (%.2f x trace off; %zu bytes of lines)\n", c,
+                c / a, traced);
     return 0;
 }

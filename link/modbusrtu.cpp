@@ -1,5 +1,6 @@
 #include "modbusrtu.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "linktexts.h"
@@ -49,15 +50,37 @@ bool answerIsWhole(ModbusSession& s, int received) {
     return true;
 }
 
+std::int64_t wallMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void trace(const ModbusSession& s, TraceDirection direction, const std::uint8_t* bytes,
+           std::size_t length, int result) {
+    TraceEvent e;
+    e.wallMs = wallMs();
+    e.direction = direction;
+    e.bytes = bytes;
+    e.length = length;
+    e.result = result;
+    e.reason = result > 0 ? nullptr : &s.LastError;
+    s.Trace(s.TraceContext, e);
+}
+
 // Purge, send the request, then take the answer in one bounded read. Returns the number of
 // answer bytes, or -1 after a port failure (reason set).
-int exchange(ModbusSession& s, int port, std::size_t requestLength, std::size_t answerLength) {
+int exchange(ModbusSession& s, int port, std::size_t requestLength, std::size_t answerLength,
+             std::size_t& received) {
     PurgeSerial(port);
-    if (!WriteSerial(port, s.TxFrame, requestLength).ok) {
+    const IoResult written = WriteSerial(port, s.TxFrame, requestLength);
+    if (s.Trace)
+        trace(s, TraceDirection::Request, s.TxFrame, requestLength, 0);
+    if (!written.ok) {
         s.LastError = texts::WriteFailed;
         return -1;
     }
     const IoResult rx = ReadSerial(port, s.RxFrame, answerLength);
+    received = rx.count;
     if (!rx.ok) {
         s.LastError = texts::ReadFailed;
         return -1;
@@ -105,7 +128,10 @@ void CloseCommPort(ModbusSession& s) {
     s.hComm = InvalidHandle;
 }
 
-int ReadHoldingRegisters(ModbusSession& s, int port, std::uint16_t first, std::uint16_t count) {
+namespace {
+
+int readRegisters(ModbusSession& s, int port, std::uint16_t first, std::uint16_t count,
+                  std::size_t& received) {
     s.RxRegisters = 0;
     if (count == 0 || count > kMaxReadCount) {
         s.LastError = texts::BadRequestSize;
@@ -116,7 +142,7 @@ int ReadHoldingRegisters(ModbusSession& s, int port, std::uint16_t first, std::u
     putCrc(tx, 6);
     const std::size_t expected = 5 + 2 * static_cast<std::size_t>(count);
 
-    const int n = exchange(s, port, 8, expected);
+    const int n = exchange(s, port, 8, expected, received);
     if (n < 0)
         return -1;
     if (!answerIsWhole(s, n))
@@ -135,8 +161,8 @@ int ReadHoldingRegisters(ModbusSession& s, int port, std::uint16_t first, std::u
     return count;
 }
 
-int WriteMultipleRegisters(ModbusSession& s, int port, std::uint16_t first,
-                           const std::uint16_t* values, std::uint16_t count) {
+int writeRegisters(ModbusSession& s, int port, std::uint16_t first, const std::uint16_t* values,
+                   std::uint16_t count, std::size_t& received) {
     s.RxRegisters = 0; // the echo about to be read is no read answer
     if (count == 0 || count > kMaxWriteCount || values == nullptr) {
         s.LastError = texts::BadRequestSize;
@@ -150,7 +176,7 @@ int WriteMultipleRegisters(ModbusSession& s, int port, std::uint16_t first,
     putCrc(tx, requestLength - 2);
 
     constexpr std::size_t expected = 8;
-    const int n = exchange(s, port, requestLength, expected);
+    const int n = exchange(s, port, requestLength, expected, received);
     if (n < 0)
         return -1;
     if (!answerIsWhole(s, n))
@@ -164,6 +190,25 @@ int WriteMultipleRegisters(ModbusSession& s, int port, std::uint16_t first,
         return 0;
     }
     return count;
+}
+
+} // namespace
+
+int ReadHoldingRegisters(ModbusSession& s, int port, std::uint16_t first, std::uint16_t count) {
+    std::size_t received = 0;
+    const int r = readRegisters(s, port, first, count, received);
+    if (s.Trace)
+        trace(s, TraceDirection::Answer, s.RxFrame, received, r);
+    return r;
+}
+
+int WriteMultipleRegisters(ModbusSession& s, int port, std::uint16_t first,
+                           const std::uint16_t* values, std::uint16_t count) {
+    std::size_t received = 0;
+    const int r = writeRegisters(s, port, first, values, count, received);
+    if (s.Trace)
+        trace(s, TraceDirection::Answer, s.RxFrame, received, r);
+    return r;
 }
 
 std::uint16_t AnswerRegister(const ModbusSession& s, int k) {

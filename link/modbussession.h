@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "linktrace.h"
 #include "serialport.h"
 
 namespace zlink {
@@ -22,6 +23,9 @@ struct ModbusSession {
     // Registers carried by the answer in RxFrame when the last transaction was an accepted
     // read; 0 otherwise. Only these are offered as register values.
     int RxRegisters = 0;
+    // The frame trace: called with every request and every answer while set.
+    TraceHook Trace = nullptr;
+    void* TraceContext = nullptr;
 };
 
 } // namespace zlink

@@ -6,7 +6,7 @@ target_link_libraries(zrt_window_test_support PUBLIC zrt_window zrt_test_support
 
 foreach(name tst_connection tst_indicators tst_settings tst_parameters tst_commands tst_search
              tst_messageboxes tst_accessibility tst_keyboard
-             tst_about tst_soak)
+             tst_about tst_soak tst_trace)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
         add_executable(${name} ${name}.cpp)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)

@@ -1,0 +1,20 @@
+#include "linktracelog.h"
+
+#include "linktrace.h"
+
+Q_LOGGING_CATEGORY(lcLink, "zrt1.link", QtInfoMsg)
+
+namespace {
+
+void writeTraceLine(void*, const zlink::TraceEvent& event) {
+    qCDebug(lcLink).noquote() << QString::fromStdString(zlink::FormatTraceLine(event));
+}
+
+} // namespace
+
+void InstallLinkTrace(zlink::ModbusSession& session) {
+    if (!lcLink().isDebugEnabled())
+        return;
+    session.Trace = &writeTraceLine;
+    session.TraceContext = nullptr;
+}

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "sessiontexts.h"
+
 // The window's own texts, exactly as the operator reads them. Texts of the unit's registers
 // and parameters live with the unit's description in device/; the link's reasons in link/.
 namespace texts {
@@ -11,13 +13,13 @@ inline const QString AppTitle = QStringLiteral("Настройка блоков 
 // The maker's web site, where newer versions of the program are published.
 inline const QString MakerWebAddress = QStringLiteral(ZRT_MAKER_WEB);
 
-inline const QString LinkErrorPrefix = QStringLiteral("Ошибка связи с блоком. ");
-inline const QString BadAddressSuffix = QStringLiteral(" - недопустимый адрес блока.");
-inline const QString BadValueSuffix = QStringLiteral(" - недопустимое значение.");
-inline const QString SetpointWriteFailed = QStringLiteral("Ошибка записи параметров в блок.");
-inline const QString CommandWriteFailed =
-    QStringLiteral("Ошибка записи команды управления в блок.");
-inline const QString SearchEndedSuffix = QStringLiteral(" Поиск завершен.");
+// Shared with the other front ends.
+inline const QString LinkErrorPrefix = QString::fromUtf8(zsession::texts::LinkErrorPrefix);
+inline const QString BadAddressSuffix = QString::fromUtf8(zsession::texts::BadAddressSuffix);
+inline const QString BadValueSuffix = QString::fromUtf8(zsession::texts::BadValueSuffix);
+inline const QString SetpointWriteFailed = QString::fromUtf8(zsession::texts::SetpointWriteFailed);
+inline const QString CommandWriteFailed = QString::fromUtf8(zsession::texts::CommandWriteFailed);
+inline const QString SearchEndedSuffix = QString::fromUtf8(zsession::texts::SearchEndedSuffix);
 inline const QString SearchNothingFound = QStringLiteral("Поиск завершен. Блоки ZRT-1 не найдены.");
 inline const QString SearchNoMoreFound =
     QStringLiteral("Поиск завершен. Другие блоки ZRT-1 не найдены.");
@@ -30,14 +32,11 @@ inline const QString IndicatorUnlit = QStringLiteral("не горит");
 inline const QString IndicatorUnavailable = QStringLiteral("не поддерживается блоком");
 
 inline QString UnsupportedVersion(unsigned version) {
-    return QStringLiteral("Версия ПО блока (%1) не поддерживается. Загрузите более новую версию "
-                          "программы с сайта производителя %2. ")
-        .arg(version)
-        .arg(MakerWebAddress);
+    return QString::fromStdString(zsession::texts::UnsupportedVersion(version, ZRT_MAKER_WEB));
 }
 
 inline QString UnknownVersion(unsigned version) {
-    return QStringLiteral("Неизвестная версия ПО блока (%1).").arg(version);
+    return QString::fromStdString(zsession::texts::UnknownVersion(version));
 }
 
 inline QString UnitFound(int address) {

@@ -1,5 +1,6 @@
 // Remote commands: one bit written into the unit's command word.
 #include "apptexts.h"
+#include "command.h"
 #include "commands.h"
 #include "tform1.h"
 
@@ -23,15 +24,13 @@ void TForm1::ActionSendCmd(QObject* sender) {
         TimerMb.start();
         return;
     }
-    const std::uint16_t word = zlink::ToWireOrder(*value);
-    const int r =
-        zlink::WriteMultipleRegisters(Session, Session.hComm, device::RegCommand, &word, 1);
-    if (r < 0) {
+    const zsession::LinkStatus status = zsession::SendCommand(Session, *value);
+    if (status == zsession::LinkStatus::PortFailed) {
         ShowLinkError(QString::fromStdString(Session.LastError));
         Disconnect();
         return;
     }
-    if (r != 1)
+    if (status != zsession::LinkStatus::Done)
         Boxes().Stop(this, texts::CommandWriteFailed);
     TimerMb.start();
 }

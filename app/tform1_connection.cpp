@@ -1,6 +1,6 @@
 // Connecting, the polling cycle, disconnecting and the idle-time enabling of the actions.
 #include "apptexts.h"
-#include "firmware.h"
+#include "poll.h"
 #include "texttoint.h"
 #include "tform1.h"
 #include "tupdown.h"
@@ -70,65 +70,31 @@ void TForm1::TimerMbTimer() {
     if (Session.hComm == zlink::InvalidHandle)
         return;
 
-    // A read that brought no usable answer: two in a row pass, the third ends the connection.
-    auto failedPoll = [this] {
-        ++FailCount;
-        if (FailCount >= 3) {
-            ShowLinkError(QString::fromStdString(Session.LastError));
-            Disconnect();
-            return;
-        }
+    const zsession::PollResult poll = zsession::Poll(
+        Session, zsession::PollFields{FailCount, FeatureLevel, PollCount, SetpointCount, Regs});
+    switch (poll.outcome) {
+    case zsession::PollOutcome::Tolerated:
         TimerMb.start();
-    };
-    auto portFailed = [this] {
+        return;
+    case zsession::PollOutcome::GaveUp:
+    case zsession::PollOutcome::PortFailed:
         ShowLinkError(QString::fromStdString(Session.LastError));
         Disconnect();
-    };
-
-    if (FeatureLevel == 0) {
-        const int r = zlink::ReadHoldingRegisters(Session, Session.hComm, 0, 9);
-        if (r < 0)
-            return portFailed();
-        if (r != 9)
-            return failedPoll();
-        Regs[device::RegFirmwareVersion] =
-            zlink::AnswerRegister(Session, device::RegFirmwareVersion);
-        PollCount = device::PollCountFor(Regs[device::RegFirmwareVersion]);
-        SetpointCount = device::SetpointCountFor(Regs[device::RegFirmwareVersion]);
-    }
-
-    const int r = zlink::ReadHoldingRegisters(Session, Session.hComm, 0,
-                                              static_cast<std::uint16_t>(PollCount));
-    if (r < 0)
-        return portFailed();
-    if (r != PollCount)
-        return failedPoll();
-
-    FailCount = 0;
-    for (int i = 0; i < PollCount; ++i)
-        Regs[i] = zlink::AnswerRegister(Session, i);
-
-    const unsigned version = Regs[device::RegFirmwareVersion];
-    if (!device::IsSupportedVersion(version)) {
-        // Version 0 would otherwise read as "no version accepted yet" forever; it is refused
-        // like a version that is too new, with a message of its own.
-        FeatureLevel = 0;
-        Boxes().Stop(this, version == 0 ? texts::UnknownVersion(version)
-                                        : texts::UnsupportedVersion(version));
+        return;
+    case zsession::PollOutcome::VersionRefused:
+        Boxes().Stop(this, poll.version == 0 ? texts::UnknownVersion(poll.version)
+                                             : texts::UnsupportedVersion(poll.version));
         Disconnect();
         return;
+    case zsession::PollOutcome::Accepted:
+        break;
     }
 
     DataValid = true;
-    const bool firstAcceptedPoll = FeatureLevel == 0;
-    FeatureLevel = static_cast<std::int32_t>(version);
-    ApplyFeatureLevel(firstAcceptedPoll);
+    ApplyFeatureLevel(poll.firstAccepted);
+    zsession::CopySetpoints(Regs, SetpointCount, SetpointValues);
 
-    for (int i = 0; i < SetpointCount; ++i)
-        SetpointValues[i] = Regs[device::RegFirstSetpoint + i];
-    SetpointValues[SetpointCount] = Regs[device::RegDipWord];
-
-    if (firstAcceptedPoll || RefreshSetpoints) {
+    if (poll.firstAccepted || RefreshSetpoints) {
         ShowSetpoints();
         RefreshSetpoints = false;
     }

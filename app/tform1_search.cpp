@@ -1,10 +1,8 @@
 // Searching the line for units: addresses 1 to 32, one short read each.
 #include <QApplication>
-#include <QThread>
 
 #include "apptexts.h"
-#include "firmware.h"
-#include "registers.h"
+#include "probe.h"
 #include "tform1.h"
 #include "tupdown.h"
 
@@ -21,11 +19,10 @@ void TForm1::ActionSearchExecute() {
     QApplication::processEvents();
 
     int found = 0;
-    for (int address = 1; address <= 32; ++address) {
-        QThread::msleep(3);
-        Session.MbAddr = static_cast<std::uint8_t>(address);
-        const int r = zlink::ReadHoldingRegisters(Session, Session.hComm, 0, 9);
-        if (r < 0) {
+    for (int address = zsession::FirstSearchAddress; address <= zsession::LastSearchAddress;
+         ++address) {
+        const zsession::ProbeResult probe = zsession::Probe(Session, address);
+        if (probe.status == zsession::LinkStatus::PortFailed) {
             Disconnect();
             QApplication::restoreOverrideCursor();
             Session.LastError += texts::SearchEndedSuffix.toStdString();
@@ -33,8 +30,7 @@ void TForm1::ActionSearchExecute() {
             return;
         }
         // Offered are exactly the units the polling cycle would accept.
-        if (r == 9 && device::IsSupportedVersion(
-                          zlink::AnswerRegister(Session, device::RegFirmwareVersion))) {
+        if (probe.offered()) {
             ++found;
             if (Boxes().Question(this, texts::UnitFound(address))) {
                 ui.UpDown1->setPosition(address);

@@ -6,7 +6,7 @@
 #include "apptexts.h"
 #include "dipword.h"
 #include "setpoints.h"
-#include "texttoint.h"
+#include "setpointwrite.h"
 #include "tform1.h"
 
 bool TForm1::SetpointInRange(std::int32_t value, int slot) const {
@@ -14,8 +14,8 @@ bool TForm1::SetpointInRange(std::int32_t value, int slot) const {
 }
 
 bool TForm1::ReadSetpointEdit(QLineEdit* edit, std::int32_t& value, int slot) const {
-    const auto number = device::TextToInt(edit->text().toStdString());
-    if (!number || !SetpointInRange(*number, slot))
+    const auto number = zsession::ReadSetpointText(edit->text().toStdString(), slot);
+    if (!number)
         return false;
     value = *number;
     return true;
@@ -86,36 +86,35 @@ void TForm1::ActionEscSetpointsExecute() {
 
 void TForm1::ActionWrSetpointsExecute() {
     TimerMb.stop();
-    std::array<std::uint16_t, 10> words{};
-    for (int i = 0; i < SetpointCount; ++i) {
-        std::int32_t value = 0;
-        if (SetpointEdits[i] && SetpointLabels[i]) {
-            if (!ReadSetpointEdit(SetpointEdits[i], value, i)) {
-                Boxes().Stop(this, SetpointLabels[i]->text() + QLatin1Char(' ') +
-                                       SetpointEdits[i]->text() + texts::BadValueSuffix);
-                SetpointEdits[i]->setFocus();
-                TimerMb.start();
-                return;
-            }
-        } else if (FeatureLevel >= 4 && i == SetpointCount - 1) {
-            value = ui.ComboBoxIndMedUdef->currentIndex() != 0 ? 1 : 0;
-        }
-        words[i] = zlink::ToWireOrder(static_cast<std::uint16_t>(value & 0xFFFF));
+    zsession::SetpointInput input;
+    for (int i = 0; i < SetpointCount; ++i)
+        if (SetpointEdits[i] && SetpointLabels[i])
+            input.texts[i] = SetpointEdits[i]->text().toStdString();
+    input.intermediateOn = ui.ComboBoxIndMedUdef->currentIndex() != 0;
+
+    const zsession::SetpointPlan plan =
+        zsession::PlanSetpointWrite(input, SetpointCount, FeatureLevel);
+    if (!plan.ok()) {
+        const int i = plan.badSlot;
+        Boxes().Stop(this, SetpointLabels[i]->text() + QLatin1Char(' ') + SetpointEdits[i]->text() +
+                               texts::BadValueSuffix);
+        SetpointEdits[i]->setFocus();
+        TimerMb.start();
+        return;
     }
 
-    const int r =
-        zlink::WriteMultipleRegisters(Session, Session.hComm, device::RegFirstSetpoint,
-                                      words.data(), static_cast<std::uint16_t>(SetpointCount));
-    if (r < 0) {
+    switch (zsession::WriteSetpoints(Session, plan)) {
+    case zsession::LinkStatus::PortFailed:
         ShowLinkError(QString::fromStdString(Session.LastError));
         Disconnect();
         return;
-    }
-    if (r == SetpointCount) {
+    case zsession::LinkStatus::Done:
         RefreshSetpoints = true;
-    } else {
+        break;
+    case zsession::LinkStatus::NoAnswer:
         RefreshSetpoints = false;
         Boxes().Stop(this, texts::SetpointWriteFailed);
+        break;
     }
     TimerMb.start();
 }

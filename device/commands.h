@@ -11,4 +11,16 @@ constexpr std::uint16_t CmdStop = 0x04;
 constexpr std::uint16_t CmdResetProtections = 0x08;
 constexpr std::uint16_t CmdLubricate = 0x80; // exists in the command word, never offered
 
+// The commands offered to the operator, with their action captions, in the window's order.
+struct RemoteCommand {
+    std::uint16_t value;
+    const char* caption;
+};
+inline constexpr RemoteCommand RemoteCommands[] = {
+    {CmdOpen, "Открыть"},
+    {CmdClose, "Закрыть"},
+    {CmdStop, "Остановить"},
+    {CmdResetProtections, "Сброс защит"},
+};
+
 } // namespace device

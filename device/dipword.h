@@ -9,6 +9,12 @@ constexpr std::uint16_t DipAddressMask = 0x001F;
 constexpr std::uint16_t DipLimitSwitchNormallyClosed = 0x4000; // bit 14
 constexpr std::uint16_t DipCoilVoltage110 = 0x8000;            // bit 15
 
+// Captions of the three DIP fields as the window labels them.
+inline constexpr const char* DipHeading = " Состояние DIP переключателей ";
+inline constexpr const char* DipAddressCaption = "Modbus-адрес:";
+inline constexpr const char* DipCoilVoltageCaption = "Напряжение питания обмоток соленоидов (В):";
+inline constexpr const char* DipLimitSwitchCaption = "Тип концевых выключателей:";
+
 // The Modbus address set on the switches, 1 to 32; five zero bits stand for 32.
 constexpr int DipAddress(std::uint16_t word) {
     const int bits = word & DipAddressMask;

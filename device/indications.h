@@ -49,6 +49,7 @@ struct BitTable {
     int reg;
     const BitIndication* entries;
     std::size_t size;
+    const char* heading; // the group's title as the window frames it
 
     constexpr const BitIndication* begin() const { return entries; }
     constexpr const BitIndication* end() const { return entries + size; }
@@ -128,13 +129,17 @@ inline constexpr BitIndication LastCommandIndications[] = {
     {12, "Shape85", "Label100", "Сброс защит с внешних кнопок", Availability::LocalControl},
 };
 
-inline constexpr BitTable IoTable{RegIo, IoIndications, std::size(IoIndications)};
+inline constexpr BitTable IoTable{RegIo, IoIndications, std::size(IoIndications),
+                                  " Контроль ТС и ТУ "};
 inline constexpr BitTable AbnormalTable{RegAbnormal, AbnormalIndications,
-                                        std::size(AbnormalIndications)};
+                                        std::size(AbnormalIndications),
+                                        " Контроль нештатных ситуаций "};
 inline constexpr BitTable BlockReasonTable{RegBlockReasons, BlockReasonIndications,
-                                           std::size(BlockReasonIndications)};
+                                           std::size(BlockReasonIndications),
+                                           " Причина блокировки команд "};
 inline constexpr BitTable LastCommandTable{RegLastCommand, LastCommandIndications,
-                                           std::size(LastCommandIndications)};
+                                           std::size(LastCommandIndications),
+                                           " Последняя команда блока "};
 
 // The four groups in the order in which the window colours them.
 inline constexpr BitTable StatusBitTables[] = {IoTable, AbnormalTable, BlockReasonTable,

@@ -19,6 +19,10 @@ constexpr int RegDipWord = 11;               // DIP-switch word (bit field)
 constexpr int RegSetpointChangeCounter = 12; // accepted parameter changes, unsigned
 constexpr int RegFirstSetpoint = 13;         // parameter slot 0; slot i is register 13 + i
 
+// Captions of the two counters as the window labels them.
+inline constexpr const char* CommandCounterCaption = "Счетчик исполненных команд:";
+inline constexpr const char* SetpointChangeCounterCaption = "Счетчик изменений параметров:";
+
 // Size of the full register block (registers 0 to 22); units below firmware 4 have one less.
 constexpr int RegisterCount = 23;
 

@@ -42,25 +42,26 @@ constexpr int ReservedSetpointSlot = 8;
 // The slot shown by the drop-down list (0 or 1).
 constexpr int IntermediateSetpointSlot = 9;
 
+// The values each slot with an edit accepts: low to high, and 0 besides where 0 switches that
+// time-out off. Slots 8 and 9 have no range of their own.
+struct SetpointRange {
+    std::int32_t low;
+    std::int32_t high;
+    bool zeroSwitchesOff;
+};
+constexpr int RangedSetpointSlots = 8;
+inline constexpr SetpointRange SetpointRanges[RangedSetpointSlots] = {
+    {3, 255, true},  {3, 255, true},  {3, 255, false}, {3, 255, false},
+    {0, 255, false}, {0, 255, false}, {3, 255, false}, {50, 1000, false},
+};
+
 // Whether `value` may be written into slot `slot`. Slots 8 and above have no edit and never
 // pass; the writer supplies their values itself.
 constexpr bool SetpointInRange(std::int32_t value, int slot) {
-    switch (slot) {
-    case 0:
-    case 1: // 0 switches the time-out off
-        return value == 0 || (value >= 3 && value <= 255);
-    case 2:
-    case 3:
-    case 6:
-        return value >= 3 && value <= 255;
-    case 4:
-    case 5:
-        return value >= 0 && value <= 255;
-    case 7:
-        return value >= 50 && value <= 1000;
-    default:
+    if (slot < 0 || slot >= RangedSetpointSlots)
         return false;
-    }
+    const SetpointRange& r = SetpointRanges[slot];
+    return (r.zeroSwitchesOff && value == 0) || (value >= r.low && value <= r.high);
 }
 
 } // namespace device

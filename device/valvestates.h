@@ -67,6 +67,10 @@ inline constexpr ValveStateEntry ValveState2Entries[] = {
     {7, "Shape76", "Label88", "Неизвестное", true},
 };
 
+// Titles of the two lists as the window frames them.
+inline constexpr const char* ValveState1Heading = " Состояние крана (список №1) ";
+inline constexpr const char* ValveState2Heading = " Состояние крана (список №2)";
+
 constexpr int ValveState1EntryCount = static_cast<int>(std::size(ValveState1Entries));
 constexpr int ValveState2EntryCount = static_cast<int>(std::size(ValveState2Entries));
 

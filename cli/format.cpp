@@ -1,0 +1,106 @@
+#include "format.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+#include "dipword.h"
+#include "registers.h"
+#include "valvestates.h"
+
+namespace zctl {
+
+std::string Heading(const char* framed) {
+    std::string s = framed;
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string Seconds(double seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", seconds);
+    std::string s = buffer;
+    if (const auto dot = s.find('.'); dot != std::string::npos)
+        s[dot] = ',';
+    return s;
+}
+
+std::string TimeStamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
+                  local.tm_sec, static_cast<int>(ms));
+    return buffer;
+}
+
+std::string DipText(std::uint16_t word) {
+    return std::string(device::DipAddressCaption) + " " + std::to_string(device::DipAddress(word)) +
+           "; " + device::DipCoilVoltageCaption + " " + device::CoilVoltageText(word) + "; " +
+           device::DipLimitSwitchCaption + " " + device::LimitSwitchTypeText(word);
+}
+
+nlohmann::json DipJson(std::uint16_t word) {
+    return {{"word", word},
+            {"address", device::DipAddress(word)},
+            {"coil_voltage", std::stoi(device::CoilVoltageText(word))},
+            {"limit_switch", device::LimitSwitchTypeText(word)},
+            {"limit_switch_normally_closed", (word & device::DipLimitSwitchNormallyClosed) != 0}};
+}
+
+namespace {
+
+const char* valveCaption(int list, std::uint16_t code) {
+    return list == 1 ? device::ValveState1Entries[device::ValveState1Entry(code)].caption
+                     : device::ValveState2Entries[device::ValveState2Entry(code)].caption;
+}
+
+} // namespace
+
+nlohmann::json ValveStateJson(int list, std::uint16_t code) {
+    return {{"code", code}, {"caption", valveCaption(list, code)}};
+}
+
+std::string ValveStateText(int list, std::uint16_t code) {
+    return valveCaption(list, code);
+}
+
+nlohmann::json StatusJson(const zsession::StatusView& view) {
+    nlohmann::json groups = nlohmann::json::array();
+    for (const zsession::GroupView& g : view.groups) {
+        nlohmann::json items = nlohmann::json::array();
+        for (const zsession::IndicationView& i : g.indications)
+            items.push_back({{"bit", i.entry->bit},
+                             {"caption", i.entry->caption},
+                             {"on", i.lit},
+                             {"supported", i.supported}});
+        groups.push_back({{"heading", Heading(g.table->heading)},
+                          {"register", g.table->reg},
+                          {"value", g.value},
+                          {"indications", items}});
+    }
+    const auto& s1 = device::ValveState1Entries[view.valveState1Entry];
+    const auto& s2 = device::ValveState2Entries[view.valveState2Entry];
+    return {{"groups", groups},
+            {"valve_state_1",
+             {{"heading", Heading(device::ValveState1Heading)}, {"caption", s1.caption}}},
+            {"valve_state_2",
+             {{"heading", Heading(device::ValveState2Heading)},
+              {"caption", s2.hidden ? nlohmann::json(nullptr) : nlohmann::json(s2.caption)}}},
+            {"command_counter", view.commandCounter},
+            {"parameter_change_counter", view.setpointChangeCounter}};
+}
+
+void PrintJson(const nlohmann::json& doc) {
+    std::cout << doc.dump() << std::endl;
+}
+
+} // namespace zctl

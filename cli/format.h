@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "poll.h"
+#include "statusview.h"
+
+// Pieces of output shared by the sub-commands: texts as the window shows them, and the same
+// data as JSON.
+namespace zctl {
+
+// A group title without the spaces the window frames it with.
+std::string Heading(const char* framed);
+
+// Seconds with two decimals and a decimal comma, as Russian text writes them: "6,40".
+std::string Seconds(double seconds);
+
+// Local wall-clock time with milliseconds: "12:34:56.789".
+std::string TimeStamp();
+
+// The DIP word as the window's three fields show it.
+std::string DipText(std::uint16_t word);
+nlohmann::json DipJson(std::uint16_t word);
+
+nlohmann::json ValveStateJson(int list, std::uint16_t code);
+std::string ValveStateText(int list, std::uint16_t code);
+
+nlohmann::json StatusJson(const zsession::StatusView& view);
+
+// Prints a JSON document on one line (for --json output).
+void PrintJson(const nlohmann::json& doc);
+
+} // namespace zctl

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "commands.h" // device/commands.h
+#include "setpoints.h"
+
+// The words by which zrt1ctl names parameters and commands on its command line and in its
+// parameter files. Captions, ranges and values come from device/.
+namespace zctl {
+
+struct ParameterName {
+    int slot;
+    const char* name;
+};
+
+// Slot 8 is reserved (always written as 0) and has no name.
+inline constexpr ParameterName ParameterNames[] = {
+    {0, "leave-closed"}, {1, "leave-open"}, {2, "reach-open"},
+    {3, "reach-closed"}, {4, "hold-open"},  {5, "hold-closed"},
+    {6, "pause"},        {7, "debounce"},   {9, "intermediate"},
+};
+
+struct CommandName {
+    const char* name;
+    const device::RemoteCommand* command;
+};
+
+inline constexpr CommandName CommandNames[] = {
+    {"open", &device::RemoteCommands[0]},
+    {"close", &device::RemoteCommands[1]},
+    {"stop", &device::RemoteCommands[2]},
+    {"reset", &device::RemoteCommands[3]},
+};
+
+// The slot named by a parameter name or by its register number (13 to 22, not 21); -1 when
+// the text names none.
+int SlotByName(const std::string& text);
+
+const char* NameOfSlot(int slot);
+
+// The command of a name; null for any other text.
+const device::RemoteCommand* CommandByName(const std::string& name);
+
+} // namespace zctl

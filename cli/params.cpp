@@ -1,0 +1,293 @@
+// zrt1ctl params and set: the parameters with their captions and ranges, saved to a file,
+// and written back (from the command line or a file) exactly as the window's "Записать" does.
+#include <fstream>
+#include <iostream>
+#include <map>
+
+#include "clitexts.h"
+#include "exitcodes.h"
+#include "format.h"
+#include "names.h"
+#include "registers.h"
+#include "sessiontexts.h"
+#include "setpointwrite.h"
+#include "subcommands.h"
+#include "texttoint.h"
+
+namespace zctl {
+namespace {
+
+std::string rangeText(int slot) {
+    if (slot == device::IntermediateSetpointSlot)
+        return "0, 1";
+    const device::SetpointRange& r = device::SetpointRanges[slot];
+    return std::string(r.zeroSwitchesOff ? "0, " : "") + std::to_string(r.low) + "..." +
+           std::to_string(r.high);
+}
+
+// The named slots the unit has, in screen order.
+std::vector<int> slotsInUse(int setpointCount) {
+    std::vector<int> out;
+    for (const ParameterName& p : ParameterNames)
+        if (p.slot < setpointCount)
+            out.push_back(p.slot);
+    return out;
+}
+
+nlohmann::json parametersJson(const UnitLink& link) {
+    const auto& st = link.state;
+    nlohmann::json params = nlohmann::json::array();
+    for (int slot : slotsInUse(st.SetpointCount)) {
+        const device::SetpointSlot& d = device::SetpointSlots[slot];
+        nlohmann::json p = {{"name", NameOfSlot(slot)},
+                            {"register", d.reg},
+                            {"caption", d.caption},
+                            {"value", st.Regs[static_cast<std::size_t>(d.reg)]}};
+        if (slot == device::IntermediateSetpointSlot) {
+            p["choices"] = {device::IntermediateListTexts[0], device::IntermediateListTexts[1]};
+        } else {
+            const device::SetpointRange& r = device::SetpointRanges[slot];
+            p["unit"] = d.unit;
+            p["low"] = r.low;
+            p["high"] = r.high;
+            p["zero_switches_off"] = r.zeroSwitchesOff;
+            p["in_range"] = device::SetpointInRange(st.Regs[static_cast<std::size_t>(d.reg)], slot);
+        }
+        params.push_back(p);
+    }
+    return {{"address", link.target.address},
+            {"firmware", st.FeatureLevel},
+            {"parameter_change_counter", st.Regs[device::RegSetpointChangeCounter]},
+            {"dip", DipJson(st.Regs[device::RegDipWord])},
+            {"parameters", params}};
+}
+
+void printParameters(const UnitLink& link) {
+    const auto& st = link.state;
+    std::cout << "Блок " << link.target.address << ", версия ПО " << st.FeatureLevel << "\n";
+    for (int slot : slotsInUse(st.SetpointCount)) {
+        const device::SetpointSlot& d = device::SetpointSlots[slot];
+        const std::uint16_t value = st.Regs[static_cast<std::size_t>(d.reg)];
+        std::cout << d.reg << "  " << NameOfSlot(slot) << "  " << d.caption << " " << value;
+        if (slot == device::IntermediateSetpointSlot)
+            std::cout << " (" << device::IntermediateListTexts[value != 0 ? 1 : 0] << ")";
+        else if (!device::SetpointInRange(value, slot))
+            std::cout << " (" << texts::OutOfRange << " " << rangeText(slot) << ")";
+        std::cout << "\n";
+    }
+    std::cout << device::SetpointChangeCounterCaption << " "
+              << st.Regs[device::RegSetpointChangeCounter] << "\n"
+              << DipText(st.Regs[device::RegDipWord]) << std::endl;
+}
+
+// The caption the window's invalid-value message starts with: the label of the slot.
+std::string captionOf(int slot) {
+    return device::SetpointSlots[slot].caption;
+}
+
+struct Given {
+    std::map<int, std::string> texts; // slot -> value text as given
+    int exit = ExitDone;
+};
+
+// NAME=VALUE words from the command line.
+Given fromAssignments(const std::vector<std::string>& words) {
+    Given g;
+    for (const std::string& w : words) {
+        const auto eq = w.find('=');
+        if (eq == std::string::npos) {
+            std::cerr << texts::ExpectedAssignment << w << "\n";
+            g.exit = ExitBadUsage;
+            return g;
+        }
+        const int slot = SlotByName(w.substr(0, eq));
+        if (slot < 0) {
+            std::cerr << texts::UnknownParameter << w.substr(0, eq) << "\n";
+            g.exit = ExitBadUsage;
+            return g;
+        }
+        g.texts[slot] = w.substr(eq + 1);
+    }
+    return g;
+}
+
+// The "parameters" of a file saved by `params --save`.
+Given fromFile(const std::string& file) {
+    Given g;
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << texts::FileUnreadable << file << "\n";
+        g.exit = ExitBadUsage;
+        return g;
+    }
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    const auto bad = [&] {
+        std::cerr << texts::FileNotParameters << file << "\n";
+        g.exit = ExitBadUsage;
+        return g;
+    };
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("parameters") ||
+        !doc["parameters"].is_array())
+        return bad();
+    for (const nlohmann::json& p : doc["parameters"]) {
+        if (!p.is_object() || !p.contains("value") || !p["value"].is_number_integer())
+            return bad();
+        int slot = -1;
+        if (p.contains("register") && p["register"].is_number_integer())
+            slot = SlotByName(std::to_string(p["register"].get<long long>()));
+        else if (p.contains("name") && p["name"].is_string())
+            slot = SlotByName(p["name"].get<std::string>());
+        if (slot < 0)
+            return bad();
+        g.texts[slot] = std::to_string(p["value"].get<long long>());
+    }
+    return g;
+}
+
+// A given value that fails its range fails without asking the unit; the intermediate-state
+// list takes 0 or 1.
+bool intermediateValue(const std::string& text, bool& on) {
+    const auto v = device::TextToInt(text);
+    if (!v || (*v != 0 && *v != 1))
+        return false;
+    on = *v == 1;
+    return true;
+}
+
+int reportBadValue(int slot, const std::string& text) {
+    std::cerr << captionOf(slot) << " " << text << zsession::texts::BadValueSuffix << "\n";
+    return ExitBadUsage;
+}
+
+} // namespace
+
+int RunParams(const Target& target, bool json, const std::string& saveFile) {
+    UnitLink link(target);
+    if (int r = link.open(); r != ExitDone)
+        return r;
+    if (int r = link.firstPoll(); r != ExitDone)
+        return r;
+    if (!saveFile.empty()) {
+        std::ofstream out(saveFile);
+        out << parametersJson(link).dump(2) << "\n";
+        out.close();
+        if (!out) {
+            std::cerr << texts::FileNotWritable << saveFile << "\n";
+            return ExitBadUsage;
+        }
+    }
+    if (json)
+        PrintJson(parametersJson(link));
+    else if (saveFile.empty())
+        printParameters(link);
+    return ExitDone;
+}
+
+int RunSet(const Target& target, bool json, const SetRequest& request) {
+    Given given;
+    if (!request.loadFile.empty())
+        given = fromFile(request.loadFile);
+    if (given.exit == ExitDone) {
+        const Given words = fromAssignments(request.assignments);
+        if (words.exit != ExitDone)
+            return words.exit;
+        for (const auto& [slot, text] : words.texts)
+            given.texts[slot] = text; // the command line wins over the file
+    }
+    if (given.exit != ExitDone)
+        return given.exit;
+    if (given.texts.empty()) {
+        std::cerr << texts::SetNeedsValues << "\n";
+        return ExitBadUsage;
+    }
+    // Values that fail whatever the unit holds are refused before the line is touched.
+    for (const auto& [slot, text] : given.texts) {
+        bool on = false;
+        const bool ok = slot == device::IntermediateSetpointSlot
+                            ? intermediateValue(text, on)
+                            : zsession::ReadSetpointText(text, slot).has_value();
+        if (!ok)
+            return reportBadValue(slot, text);
+    }
+
+    UnitLink link(target);
+    if (int r = link.open(); r != ExitDone)
+        return r;
+    if (int r = link.firstPoll(); r != ExitDone)
+        return r;
+    auto& st = link.state;
+
+    std::vector<int> extra;
+    for (const auto& [slot, text] : given.texts)
+        if (slot >= st.SetpointCount)
+            extra.push_back(slot);
+    if (!extra.empty() && !request.ignoreExtra) {
+        std::cerr << texts::ExtraParameters(static_cast<unsigned>(st.FeatureLevel));
+        for (int slot : extra)
+            std::cerr << " " << device::SetpointSlots[slot].reg << " (" << NameOfSlot(slot)
+                      << ") \"" << device::SetpointSlots[slot].caption << "\"";
+        std::cerr << "." << texts::IgnoreExtraHint << "\n";
+        return ExitBadUsage;
+    }
+
+    // Every slot in use is written, as the window writes them: what was given, else what the
+    // unit holds now.
+    zsession::SetpointInput input;
+    for (int i = 0; i < st.SetpointCount; ++i) {
+        if (!device::SetpointSlots[i].editName)
+            continue;
+        const auto it = given.texts.find(i);
+        input.texts[static_cast<std::size_t>(i)] =
+            it != given.texts.end() ? it->second : std::to_string(st.Regs[13 + i]);
+    }
+    const int last = device::IntermediateSetpointSlot;
+    input.intermediateOn = st.Regs[static_cast<std::size_t>(device::RegFirstSetpoint + last)] != 0;
+    if (const auto it = given.texts.find(last); it != given.texts.end())
+        intermediateValue(it->second, input.intermediateOn);
+
+    const zsession::SetpointPlan plan =
+        zsession::PlanSetpointWrite(input, st.SetpointCount, st.FeatureLevel);
+    if (!plan.ok())
+        return reportBadValue(plan.badSlot, *input.texts[static_cast<std::size_t>(plan.badSlot)]);
+
+    const zsession::LinkStatus status = zsession::WriteSetpoints(link.session, plan);
+    if (status != zsession::LinkStatus::Done) {
+        if (status == zsession::LinkStatus::PortFailed)
+            link.reportLinkError();
+        else
+            std::cerr << zsession::texts::SetpointWriteFailed << " " << link.session.LastError
+                      << "\n";
+        return link.exitFor(status);
+    }
+
+    // Read back what the unit now holds and compare.
+    for (;;) {
+        PollPause(zsession::PollPeriodMs);
+        const int r = link.pollOnce();
+        if (r == ExitDone)
+            break;
+        if (r > 0)
+            return r;
+    }
+    std::string differences;
+    for (int i = 0; i < plan.count; ++i) {
+        const std::uint16_t held = st.Regs[static_cast<std::size_t>(device::RegFirstSetpoint + i)];
+        if (held != plan.words[static_cast<std::size_t>(i)])
+            differences += "\n  " + std::to_string(device::RegFirstSetpoint + i) + ": " +
+                           std::to_string(plan.words[static_cast<std::size_t>(i)]) + " -> " +
+                           std::to_string(held);
+    }
+    if (!differences.empty()) {
+        std::cerr << texts::ReadBackDiffers << differences << "\n";
+        return ExitNoUnit;
+    }
+    if (json)
+        PrintJson(parametersJson(link));
+    else {
+        std::cout << texts::ParametersWritten << "\n";
+        printParameters(link);
+    }
+    return ExitDone;
+}
+
+} // namespace zctl

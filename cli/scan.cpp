@@ -1,0 +1,90 @@
+// zrt1ctl scan: the window's search, listing every unit that answers instead of offering one.
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+#include "clitexts.h"
+#include "exitcodes.h"
+#include "firmware.h"
+#include "format.h"
+#include "modbusrtu.h"
+#include "probe.h"
+#include "registers.h"
+#include "sessiontexts.h"
+#include "subcommands.h"
+
+namespace zctl {
+namespace {
+
+struct Found {
+    int address;
+    zsession::ProbeResult probe;
+    std::optional<std::uint16_t> dip; // from a second read; none when it failed
+};
+
+// The DIP word lies beyond the probe's registers: one more read of the unit's block.
+std::optional<std::uint16_t> readDip(zlink::ModbusSession& s, unsigned version) {
+    const int count = device::PollCountFor(version);
+    if (zlink::ReadHoldingRegisters(s, s.hComm, 0, static_cast<std::uint16_t>(count)) != count)
+        return std::nullopt;
+    return zlink::AnswerRegister(s, device::RegDipWord);
+}
+
+} // namespace
+
+int RunScan(const Target& target, bool json) {
+    UnitLink link(target);
+    if (const int r = link.open(); r != ExitDone)
+        return r;
+    const bool progress = isatty(STDERR_FILENO) == 1;
+
+    std::vector<Found> found;
+    for (int address = zsession::FirstSearchAddress; address <= zsession::LastSearchAddress;
+         ++address) {
+        if (progress)
+            std::cerr << "\r" << texts::SearchProgress << address << " / "
+                      << zsession::LastSearchAddress << std::flush;
+        const zsession::ProbeResult probe = zsession::Probe(link.session, address);
+        if (probe.status == zsession::LinkStatus::PortFailed) {
+            if (progress)
+                std::cerr << "\r\033[K";
+            std::cerr << link.session.LastError << zsession::texts::SearchEndedSuffix << "\n";
+            return ExitPortFailed;
+        }
+        if (probe.status == zsession::LinkStatus::Done)
+            found.push_back({address, probe, readDip(link.session, probe.version())});
+    }
+    if (progress)
+        std::cerr << "\r\033[K" << std::flush;
+
+    if (json) {
+        nlohmann::json units = nlohmann::json::array();
+        for (const Found& f : found) {
+            const auto& r = f.probe.regs;
+            units.push_back({{"address", f.address},
+                             {"firmware", f.probe.version()},
+                             {"supported", device::IsSupportedVersion(f.probe.version())},
+                             {"valve_state_1", ValveStateJson(1, r[device::RegValveStateDetailed])},
+                             {"valve_state_2", ValveStateJson(2, r[device::RegValveStateShort])},
+                             {"dip", f.dip ? DipJson(*f.dip) : nlohmann::json(nullptr)}});
+        }
+        PrintJson({{"port", target.port}, {"units", units}});
+    } else {
+        for (const Found& f : found) {
+            const auto& r = f.probe.regs;
+            const unsigned v = f.probe.version();
+            std::cout << "Адрес " << f.address << ": версия ПО " << v << " ("
+                      << (device::IsSupportedVersion(v) ? texts::Supported : texts::NotSupported)
+                      << "); " << ValveStateText(1, r[device::RegValveStateDetailed]) << " / "
+                      << ValveStateText(2, r[device::RegValveStateShort]) << "; "
+                      << (f.dip ? DipText(*f.dip) : std::string("DIP: ?")) << "\n";
+        }
+        std::cout << (found.empty()
+                          ? "Поиск завершен. Блоки ZRT-1 не найдены."
+                          : "Поиск завершен. Найдено блоков: " + std::to_string(found.size()) + ".")
+                  << std::endl;
+    }
+    return found.empty() ? ExitNoUnit : ExitDone;
+}
+
+} // namespace zctl

@@ -1,0 +1,43 @@
+// zrt1ctl send: one command into the command word, once the unit's version is accepted.
+#include <iostream>
+
+#include "clitexts.h"
+#include "command.h"
+#include "exitcodes.h"
+#include "format.h"
+#include "names.h"
+#include "sessiontexts.h"
+#include "subcommands.h"
+
+namespace zctl {
+
+int RunSend(const Target& target, bool json, const std::string& name) {
+    const device::RemoteCommand* command = CommandByName(name);
+    if (!command)
+        return ExitBadUsage; // the parser admits only the names above
+
+    UnitLink link(target);
+    if (int r = link.open(); r != ExitDone)
+        return r;
+    if (int r = link.firstPoll(); r != ExitDone)
+        return r;
+    const zsession::LinkStatus status = zsession::SendCommand(link.session, command->value);
+    if (status != zsession::LinkStatus::Done) {
+        if (status == zsession::LinkStatus::PortFailed)
+            link.reportLinkError();
+        else
+            std::cerr << zsession::texts::CommandWriteFailed << " " << link.session.LastError
+                      << "\n";
+        return link.exitFor(status);
+    }
+    if (json)
+        PrintJson({{"address", target.address},
+                   {"command", name},
+                   {"value", command->value},
+                   {"confirmed", true}});
+    else
+        std::cout << texts::CommandConfirmed << command->caption << std::endl;
+    return ExitDone;
+}
+
+} // namespace zctl

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The window's stored connection settings, read (never written) as the defaults of zrt1ctl:
+// $XDG_CONFIG_HOME/Norvant/ZRT1Setup/1.0.conf, section [Connection], values as decimal text.
+namespace zctl {
+
+struct StoredConnection {
+    std::optional<std::string> port; // "COM1" ...; none when the stored index is outside the list
+    int address = 1;                 // 1 to 32, as the window's address spinner shows it
+    std::int32_t timeout = 100;      // ms
+};
+
+std::string SettingsFile();
+
+// The values the window would start with; a missing file or value gives the window's default,
+// a text that does not convert too, and a value stored as something other than text stops
+// loading there, leaving it and the later ones at their defaults.
+StoredConnection LoadStoredConnection(const std::string& file);
+
+} // namespace zctl

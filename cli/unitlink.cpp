@@ -1,0 +1,113 @@
+#include "unitlink.h"
+
+#include <csignal>
+#include <ctime>
+#include <iostream>
+
+#include "exitcodes.h"
+#include "linktexts.h"
+#include "modbusrtu.h"
+#include "serialport.h"
+#include "sessiontexts.h"
+
+namespace zctl {
+
+int OpenTargetPort(zlink::ModbusSession& s, const std::string& port) {
+    if (port.find('/') == std::string::npos)
+        return zlink::OpenCommPort(s, port);
+    const zlink::OpenResult r = zlink::OpenSerial(port, zlink::TimeoutsFor(s.CommTimeout));
+    switch (r.error) {
+    case zlink::OpenError::None:
+        break;
+    case zlink::OpenError::Open:
+        s.LastError = zlink::texts::OpenFailedPrefix + port + ".";
+        break;
+    case zlink::OpenError::LineSettings:
+        s.LastError = zlink::texts::LineSettingsFailed;
+        break;
+    case zlink::OpenError::Timeouts:
+        s.LastError = zlink::texts::TimeoutsFailed;
+        break;
+    }
+    return r.handle;
+}
+
+UnitLink::UnitLink(const Target& t) : target(t) {
+    session.CommTimeout = t.timeout;
+    session.MbAddr = static_cast<std::uint8_t>(t.address);
+}
+
+UnitLink::~UnitLink() {
+    if (session.hComm != zlink::InvalidHandle)
+        zlink::CloseCommPort(session);
+}
+
+int UnitLink::open() {
+    session.hComm = OpenTargetPort(session, target.port);
+    if (session.hComm == zlink::InvalidHandle) {
+        std::cerr << session.LastError << "\n";
+        return ExitPortFailed;
+    }
+    return ExitDone;
+}
+
+void UnitLink::reportLinkError() const {
+    std::cerr << (dataValid ? zsession::texts::LinkErrorPrefix : "") << session.LastError << "\n";
+}
+
+int UnitLink::exitFor(zsession::LinkStatus status) const {
+    return status == zsession::LinkStatus::PortFailed ? ExitPortFailed : ExitNoUnit;
+}
+
+int UnitLink::pollOnce() {
+    const zsession::PollResult r = zsession::Poll(session, state.fields());
+    switch (r.outcome) {
+    case zsession::PollOutcome::Accepted:
+        dataValid = true;
+        return ExitDone;
+    case zsession::PollOutcome::Tolerated:
+        return -1;
+    case zsession::PollOutcome::GaveUp:
+        reportLinkError();
+        return ExitNoUnit;
+    case zsession::PollOutcome::PortFailed:
+        reportLinkError();
+        return ExitPortFailed;
+    case zsession::PollOutcome::VersionRefused:
+        std::cerr << (r.version == 0
+                          ? zsession::texts::UnknownVersion(r.version)
+                          : zsession::texts::UnsupportedVersion(r.version, ZRT_MAKER_WEB))
+                  << "\n";
+        return ExitNoUnit;
+    }
+    return ExitNoUnit;
+}
+
+int UnitLink::firstPoll() {
+    for (;;) {
+        const int r = pollOnce();
+        if (r >= 0)
+            return r;
+        PollPause(zsession::PollPeriodMs);
+    }
+}
+
+void CatchStopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+bool PollPause(int ms) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    // A signal that came during a transaction is pending and ends the wait at once.
+    return sigtimedwait(&set, nullptr, &left) < 0;
+}
+
+} // namespace zctl

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include "linkstatus.h"
+#include "modbussession.h"
+#include "poll.h"
+
+// The line and the one unit a command of zrt1ctl works with: where the port is, the open port,
+// and the poll state of the unit, with the window's rules for failures.
+namespace zctl {
+
+// Where and how to reach the unit, after the defaults have been applied.
+struct Target {
+    std::string port; // "COMn" (through the port map) or a device path
+    int address = 1;
+    std::int32_t timeout = 100;
+};
+
+class UnitLink {
+  public:
+    explicit UnitLink(const Target& target);
+    ~UnitLink();
+    UnitLink(const UnitLink&) = delete;
+    UnitLink& operator=(const UnitLink&) = delete;
+
+    // Opens the port; on failure prints the reason and returns ExitPortFailed, else ExitDone.
+    int open();
+
+    // One poll with the window's failure rule. Returns ExitDone once a poll was accepted; or
+    // -1 for a tolerated failure; or the exit status after printing why the work has to end
+    // (three failures in a row, port failure, refused version).
+    int pollOnce();
+
+    // Polls (a period apart) until the first accepted poll or the end by the failure rule.
+    int firstPoll();
+
+    // Prints a link failure as the window shows it: prefixed once a poll has been accepted.
+    void reportLinkError() const;
+    // The exit status for a failed transaction of the given kind.
+    int exitFor(zsession::LinkStatus status) const;
+
+    zlink::ModbusSession session;
+    zsession::PollState state;
+    bool dataValid = false;
+    Target target;
+};
+
+// Opens a port named "COMn" through the port map, or a device path as it is.
+int OpenTargetPort(zlink::ModbusSession& session, const std::string& port);
+
+// Sleeps for the poll period; false when SIGINT or SIGTERM came in meanwhile (or before).
+bool PollPause(int ms);
+
+// Blocks SIGINT and SIGTERM so that PollPause can wait for them; call once at start.
+void CatchStopSignals();
+
+} // namespace zctl

@@ -1,0 +1,251 @@
+// zrt1ctl watch: polls like the window, prints each change as it is seen, and measures the
+// strokes of the valve beside the parameters that limit them.
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <optional>
+
+#include "clitexts.h"
+#include "command.h"
+#include "exitcodes.h"
+#include "format.h"
+#include "names.h"
+#include "registers.h"
+#include "sessiontexts.h"
+#include "setpoints.h"
+#include "statusview.h"
+#include "strokemeter.h"
+#include "subcommands.h"
+#include "valvestates.h"
+
+namespace zctl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* directionKey(int dir) {
+    return dir > 0 ? "open" : "close";
+}
+const char* stepKey(zsession::StrokeStep step) {
+    return step == zsession::StrokeStep::Leave    ? "leave"
+           : step == zsession::StrokeStep::Travel ? "travel"
+                                                  : "hold_on";
+}
+// The caption of the step as list №1 of the valve state names it ("Доход до КВО", ...).
+const char* stepCaption(zsession::StrokeStep step, int dir) {
+    const int code = (step == zsession::StrokeStep::Leave    ? device::StepLeaveSwitch
+                      : step == zsession::StrokeStep::Travel ? device::StepTravel
+                                                             : device::StepHoldOn) +
+                     (dir > 0 ? 0 : device::ClosingStepOffset);
+    return device::ValveState1Entries[device::ValveState1Entry(static_cast<std::uint16_t>(code))]
+        .caption;
+}
+// "Открытие" or "Закрытие", as list №2 names the moves.
+const char* directionCaption(int dir) {
+    return device::ValveState2Entries[dir > 0 ? device::StateOpening : device::StateClosing]
+        .caption;
+}
+
+// The margin a limit leaves: none for a hold-on (a set time, not a limit) or a switched-off
+// limit (0).
+std::optional<double> marginOf(const zsession::StrokeTiming& m, int parameter) {
+    if (m.step == zsession::StrokeStep::HoldOn || parameter == 0)
+        return std::nullopt;
+    return parameter - m.seconds;
+}
+
+struct StepSummary {
+    int count = 0;
+    double longest = 0;
+    int parameter = 0;
+    std::optional<double> leastMargin;
+};
+
+class Watcher {
+  public:
+    Watcher(UnitLink& link, bool json) : m_link(link), m_json(json) {}
+
+    void accepted(const zsession::RegisterImage& regs, int featureLevel);
+    void failed();
+    void summary();
+
+  private:
+    void line(const std::string& text, nlohmann::json event);
+    void stroke(const zsession::StrokeTiming& m, const zsession::RegisterImage& regs);
+
+    UnitLink& m_link;
+    bool m_json;
+    Clock::time_point m_start = Clock::now();
+    bool m_first = true;
+    zsession::RegisterImage m_prev{};
+    zsession::StrokeMeter m_meter;
+    int m_polls = 0;
+    int m_failed = 0;
+    std::map<std::pair<int, int>, StepSummary> m_steps; // (direction, step)
+};
+
+void Watcher::line(const std::string& text, nlohmann::json event) {
+    const std::string stamp = TimeStamp();
+    if (m_json) {
+        event["time"] = stamp;
+        event["t"] = std::chrono::duration<double>(Clock::now() - m_start).count();
+        PrintJson(event);
+    } else {
+        std::cout << stamp << "  " << text << std::endl;
+    }
+}
+
+void Watcher::accepted(const zsession::RegisterImage& regs, int featureLevel) {
+    ++m_polls;
+    const double now = std::chrono::duration<double>(Clock::now() - m_start).count();
+    const zsession::StatusView was = zsession::ViewStatus(m_prev, featureLevel);
+    const zsession::StatusView is = zsession::ViewStatus(regs, featureLevel);
+    for (std::size_t g = 0; g < is.groups.size(); ++g) {
+        const auto& group = is.groups[g];
+        for (std::size_t i = 0; i < group.indications.size(); ++i) {
+            const auto& ind = group.indications[i];
+            if (ind.lit == was.groups[g].indications[i].lit)
+                continue;
+            line(Heading(group.table->heading) + ": " + (ind.lit ? "+ " : "- ") +
+                     ind.entry->caption,
+                 {{"event", "indication"},
+                  {"heading", Heading(group.table->heading)},
+                  {"caption", ind.entry->caption},
+                  {"on", ind.lit}});
+        }
+    }
+    const std::pair<int, const char*> lists[] = {
+        {device::RegValveStateDetailed, device::ValveState1Heading},
+        {device::RegValveStateShort, device::ValveState2Heading}};
+    for (int k = 0; k < 2; ++k) {
+        const int reg = lists[k].first;
+        if (!m_first && regs[reg] == m_prev[reg])
+            continue;
+        nlohmann::json state = ValveStateJson(k + 1, regs[reg]);
+        line(Heading(lists[k].second) + ": " + ValveStateText(k + 1, regs[reg]),
+             {{"event", "valve_state"},
+              {"list", k + 1},
+              {"code", regs[reg]},
+              {"caption", state["caption"]}});
+    }
+    const std::pair<int, const char*> counters[] = {
+        {device::RegCommandCounter, device::CommandCounterCaption},
+        {device::RegSetpointChangeCounter, device::SetpointChangeCounterCaption}};
+    for (const auto& [reg, caption] : counters) {
+        if (!m_first && regs[reg] == m_prev[reg])
+            continue;
+        line(std::string(caption) + " " + std::to_string(regs[reg]),
+             {{"event", "counter"}, {"register", reg}, {"caption", caption}, {"value", regs[reg]}});
+    }
+    for (const zsession::StrokeTiming& m : m_meter.feed(now, regs))
+        stroke(m, regs);
+    m_prev = regs;
+    m_first = false;
+}
+
+void Watcher::stroke(const zsession::StrokeTiming& m, const zsession::RegisterImage& regs) {
+    const device::SetpointSlot& slot = device::SetpointSlots[m.slot];
+    const int parameter = regs[static_cast<std::size_t>(slot.reg)];
+    const std::optional<double> margin = marginOf(m, parameter);
+    std::string text = std::string(directionCaption(m.direction)) + ", " +
+                       stepCaption(m.step, m.direction) + ": " + Seconds(m.seconds) + " с; " +
+                       slot.caption + " " + std::to_string(parameter) + " с";
+    if (margin)
+        text += ", запас " + Seconds(*margin) + " с";
+    else if (m.step != zsession::StrokeStep::HoldOn)
+        text += " (контроль отключен)";
+    line(text, {{"event", "stroke"},
+                {"direction", directionKey(m.direction)},
+                {"step", stepKey(m.step)},
+                {"seconds", m.seconds},
+                {"register", slot.reg},
+                {"parameter", parameter},
+                {"margin", margin ? nlohmann::json(*margin) : nlohmann::json(nullptr)}});
+
+    StepSummary& s = m_steps[{m.direction, static_cast<int>(m.step)}];
+    ++s.count;
+    s.longest = std::max(s.longest, m.seconds);
+    s.parameter = parameter;
+    if (margin && (!s.leastMargin || *margin < *s.leastMargin))
+        s.leastMargin = margin;
+}
+
+void Watcher::failed() {
+    ++m_failed;
+    std::cerr << TimeStamp() << "  " << m_link.session.LastError << std::endl;
+}
+
+void Watcher::summary() {
+    if (m_json) {
+        nlohmann::json steps = nlohmann::json::array();
+        for (const auto& [key, s] : m_steps)
+            steps.push_back({{"direction", directionKey(key.first)},
+                             {"step", stepKey(static_cast<zsession::StrokeStep>(key.second))},
+                             {"count", s.count},
+                             {"longest", s.longest},
+                             {"parameter", s.parameter},
+                             {"least_margin", s.leastMargin ? nlohmann::json(*s.leastMargin)
+                                                            : nlohmann::json(nullptr)}});
+        PrintJson({{"event", "summary"},
+                   {"polls", m_polls},
+                   {"failed_polls", m_failed},
+                   {"steps", steps}});
+        return;
+    }
+    std::cout << texts::SummaryHeading << " опросов " << m_polls << ", неудачных " << m_failed
+              << ".\n";
+    for (const auto& [key, s] : m_steps) {
+        const auto step = static_cast<zsession::StrokeStep>(key.second);
+        std::cout << "  " << directionCaption(key.first) << ", " << stepCaption(step, key.first)
+                  << ": " << s.count << " раз, дольше всего " << Seconds(s.longest)
+                  << " с; параметр " << s.parameter << " с";
+        if (s.leastMargin)
+            std::cout << ", наименьший запас " << Seconds(*s.leastMargin) << " с";
+        std::cout << "\n";
+    }
+    std::cout << std::flush;
+}
+
+} // namespace
+
+int RunWatch(const Target& target, bool json, const std::string& command) {
+    CatchStopSignals();
+    UnitLink link(target);
+    if (int r = link.open(); r != ExitDone)
+        return r;
+    if (int r = link.firstPoll(); r != ExitDone)
+        return r;
+    if (!json)
+        std::cout << "Блок " << target.address << ", версия ПО " << link.state.FeatureLevel << ". "
+                  << texts::WatchStarted << std::endl;
+
+    Watcher watcher(link, json);
+    watcher.accepted(link.state.Regs, link.state.FeatureLevel);
+    if (const device::RemoteCommand* c = CommandByName(command)) {
+        const zsession::LinkStatus status = zsession::SendCommand(link.session, c->value);
+        if (status != zsession::LinkStatus::Done) {
+            if (status == zsession::LinkStatus::PortFailed)
+                link.reportLinkError();
+            else
+                std::cerr << zsession::texts::CommandWriteFailed << " " << link.session.LastError
+                          << "\n";
+            return link.exitFor(status);
+        }
+    }
+    while (PollPause(zsession::PollPeriodMs)) {
+        const int r = link.pollOnce();
+        if (r == ExitDone) {
+            watcher.accepted(link.state.Regs, link.state.FeatureLevel);
+        } else if (r < 0) {
+            watcher.failed();
+        } else {
+            watcher.summary();
+            return r;
+        }
+    }
+    watcher.summary();
+    return ExitDone;
+}
+
+} // namespace zctl

@@ -1,0 +1,59 @@
+#include "poll.h"
+
+#include "firmware.h"
+#include "modbusrtu.h"
+
+namespace zsession {
+namespace {
+
+PollResult failed(const PollFields& f) {
+    ++f.FailCount;
+    return {f.FailCount >= FailedPollLimit ? PollOutcome::GaveUp : PollOutcome::Tolerated};
+}
+
+} // namespace
+
+PollResult Poll(zlink::ModbusSession& s, const PollFields& f) {
+    if (f.FeatureLevel == 0) {
+        const int r = zlink::ReadHoldingRegisters(s, s.hComm, 0, 9);
+        if (r < 0)
+            return {PollOutcome::PortFailed};
+        if (r != 9)
+            return failed(f);
+        f.Regs[device::RegFirmwareVersion] = zlink::AnswerRegister(s, device::RegFirmwareVersion);
+        f.PollCount = device::PollCountFor(f.Regs[device::RegFirmwareVersion]);
+        f.SetpointCount = device::SetpointCountFor(f.Regs[device::RegFirmwareVersion]);
+    }
+
+    const int r =
+        zlink::ReadHoldingRegisters(s, s.hComm, 0, static_cast<std::uint16_t>(f.PollCount));
+    if (r < 0)
+        return {PollOutcome::PortFailed};
+    if (r != f.PollCount)
+        return failed(f);
+
+    f.FailCount = 0;
+    for (int i = 0; i < f.PollCount; ++i)
+        f.Regs[static_cast<std::size_t>(i)] = zlink::AnswerRegister(s, i);
+
+    const unsigned version = f.Regs[device::RegFirmwareVersion];
+    if (!device::IsSupportedVersion(version)) {
+        // Version 0 would otherwise read as "no version accepted yet" forever; it is refused
+        // like a version that is too new.
+        f.FeatureLevel = 0;
+        return {PollOutcome::VersionRefused, false, version};
+    }
+    const bool first = f.FeatureLevel == 0;
+    f.FeatureLevel = static_cast<std::int32_t>(version);
+    return {PollOutcome::Accepted, first, version};
+}
+
+void CopySetpoints(const RegisterImage& regs, int setpointCount,
+                   std::array<std::int32_t, 11>& values) {
+    for (int i = 0; i < setpointCount; ++i)
+        values[static_cast<std::size_t>(i)] =
+            regs[static_cast<std::size_t>(device::RegFirstSetpoint + i)];
+    values[static_cast<std::size_t>(setpointCount)] = regs[device::RegDipWord];
+}
+
+} // namespace zsession

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "linkstatus.h"
+#include "modbussession.h"
+
+// The probe of a line search: one short read of registers 0 to 8 at one address.
+namespace zsession {
+
+constexpr int FirstSearchAddress = 1;
+constexpr int LastSearchAddress = 32;
+// Registers read by a probe: up to the firmware version.
+constexpr int ProbeRegisterCount = 9;
+// The pause before each probe, in ms, so that a unit sees the line quiet between requests.
+constexpr int ProbePauseMs = 3;
+
+struct ProbeResult {
+    LinkStatus status = LinkStatus::NoAnswer;
+    std::array<std::uint16_t, ProbeRegisterCount> regs{}; // host order; valid when Done
+
+    unsigned version() const;
+    // A unit the search offers: it answered, with a version the polling cycle accepts.
+    bool offered() const;
+};
+
+// Pauses ProbePauseMs, sets the session's MbAddr to `address` and reads registers 0 to 8 on
+// its open port. The register image of a connection is not touched.
+ProbeResult Probe(zlink::ModbusSession& session, int address);
+
+} // namespace zsession

@@ -1,0 +1,47 @@
+#include "setpointwrite.h"
+
+#include "modbusrtu.h"
+#include "registers.h"
+#include "texttoint.h"
+
+namespace zsession {
+
+std::optional<std::int32_t> ReadSetpointText(std::string_view text, int slot) {
+    const auto number = device::TextToInt(text);
+    if (!number || !device::SetpointInRange(*number, slot))
+        return std::nullopt;
+    return number;
+}
+
+SetpointPlan PlanSetpointWrite(const SetpointInput& input, int setpointCount, int featureLevel) {
+    SetpointPlan plan;
+    plan.count = setpointCount;
+    for (int i = 0; i < setpointCount; ++i) {
+        std::int32_t value = 0;
+        const auto& text = input.texts[static_cast<std::size_t>(i)];
+        if (text) {
+            const auto checked = ReadSetpointText(*text, i);
+            if (!checked) {
+                plan.badSlot = i;
+                return plan;
+            }
+            value = *checked;
+        } else if (featureLevel >= 4 && i == setpointCount - 1) {
+            value = input.intermediateOn ? 1 : 0;
+        }
+        plan.words[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(value & 0xFFFF);
+    }
+    return plan;
+}
+
+LinkStatus WriteSetpoints(zlink::ModbusSession& s, const SetpointPlan& plan) {
+    std::array<std::uint16_t, device::SetpointSlotCount> wire{};
+    for (int i = 0; i < plan.count; ++i)
+        wire[static_cast<std::size_t>(i)] =
+            zlink::ToWireOrder(plan.words[static_cast<std::size_t>(i)]);
+    const int r = zlink::WriteMultipleRegisters(s, s.hComm, device::RegFirstSetpoint, wire.data(),
+                                                static_cast<std::uint16_t>(plan.count));
+    return StatusOf(r, plan.count);
+}
+
+} // namespace zsession

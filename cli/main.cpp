@@ -22,6 +22,7 @@ struct CommonOptions {
     std::string address;
     std::optional<std::int32_t> timeout;
     bool json = false;
+    bool trace = false;
 };
 
 void addCommon(CLI::App* sub, CommonOptions& o, bool withAddress, bool withJson) {
@@ -38,6 +39,8 @@ void addCommon(CLI::App* sub, CommonOptions& o, bool withAddress, bool withJson)
         ->type_name("MS");
     if (withJson)
         sub->add_flag("--json", o.json, "вывод в JSON");
+    sub->add_flag("--trace", o.trace,
+                  "выводить каждый запрос и ответ на линии в стандартный поток ошибок");
 }
 
 // Fills in the defaults from the window's settings and checks what was typed. Returns the exit
@@ -77,6 +80,7 @@ int resolve(const CommonOptions& o, Target& t) {
         return ExitBadUsage;
     }
     t.timeout = o.timeout ? *o.timeout : stored.timeout;
+    t.trace = o.trace;
     return ExitDone;
 }
 

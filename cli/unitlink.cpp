@@ -6,6 +6,7 @@
 
 #include "exitcodes.h"
 #include "linktexts.h"
+#include "linktrace.h"
 #include "modbusrtu.h"
 #include "serialport.h"
 #include "sessiontexts.h"
@@ -32,9 +33,19 @@ int OpenTargetPort(zlink::ModbusSession& s, const std::string& port) {
     return r.handle;
 }
 
+namespace {
+
+void traceToStderr(void*, const zlink::TraceEvent& event) {
+    std::cerr << zlink::FormatTraceLine(event) << std::endl;
+}
+
+} // namespace
+
 UnitLink::UnitLink(const Target& t) : target(t) {
     session.CommTimeout = t.timeout;
     session.MbAddr = static_cast<std::uint8_t>(t.address);
+    if (t.trace)
+        session.Trace = &traceToStderr;
 }
 
 UnitLink::~UnitLink() {

@@ -15,6 +15,7 @@ struct Target {
     std::string port; // "COMn" (through the port map) or a device path
     int address = 1;
     std::int32_t timeout = 100;
+    bool trace = false; // every request and answer to standard error
 };
 
 class UnitLink {

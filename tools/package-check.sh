@@ -72,6 +72,7 @@ id=example.norvant.ZRT1Setup
 expected=(
     /usr/bin/ZRT1Setup
     /usr/bin/zrt1-sim
+    /usr/bin/zrt1ctl
     "$libdir"/libzrtutils.so
     "$libdir"/libzrtutils.so.1
     "$libdir"/libzrtutils.so.1.0.0
@@ -90,6 +91,7 @@ expected=(
     "/usr/share/icons/hicolor/scalable/apps/$id.svg"
     /usr/share/man/man1/ZRT1Setup.1.gz
     /usr/share/man/man1/zrt1-sim.1.gz
+    /usr/share/man/man1/zrt1ctl.1.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -121,7 +123,8 @@ desktop-file-validate "/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml"
 
 step "Rendering the manual pages"
-for page in /usr/share/man/man1/ZRT1Setup.1.gz /usr/share/man/man1/zrt1-sim.1.gz; do
+for page in /usr/share/man/man1/ZRT1Setup.1.gz /usr/share/man/man1/zrt1-sim.1.gz \
+    /usr/share/man/man1/zrt1ctl.1.gz; do
     LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$page" >"$scratch/page.txt" 2>"$scratch/page.err"
     if [ -s "$scratch/page.err" ]; then
         cat "$scratch/page.err" >&2
@@ -185,6 +188,19 @@ timeout 10 /usr/bin/zrt1-sim --max-seconds 1 >"$scratch/sim.out" 2>&1 || rc=$?
 line=$(head -n1 "$scratch/sim.out")
 [[ $line =~ ^/dev/pts/[0-9]+$ ]] || fail "zrt1-sim printed '$line' instead of its pseudo-terminal"
 echo "zrt1-sim served $line for 1 s"
+# The installed zrt1ctl talks to the installed simulator.
+timeout 20 /usr/bin/zrt1-sim --max-seconds 10 >"$scratch/sim2.out" 2>&1 &
+sim=$!
+for _ in $(seq 50); do [ -s "$scratch/sim2.out" ] && break; sleep 0.1; done
+line=$(head -n1 "$scratch/sim2.out")
+rc=0
+/usr/bin/zrt1ctl status --port "$line" -a 1 --json >"$scratch/status.json" 2>&1 || rc=$?
+kill "$sim" 2>/dev/null || true
+wait "$sim" 2>/dev/null || true
+[ $rc -eq 0 ] || fail "zrt1ctl status exited with $rc: $(cat "$scratch/status.json")"
+grep -q '"version": *5' "$scratch/status.json" ||
+    fail "zrt1ctl status did not report the simulated unit: $(cat "$scratch/status.json")"
+echo "zrt1ctl read the status of the simulated unit on $line"
 
 step "Removing the package"
 $sudo apt-get remove -y -q zrt1setup >/dev/null

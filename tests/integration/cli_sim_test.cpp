@@ -345,3 +345,22 @@ TEST_F(CtlOnSim, DefaultsComeFromTheWindowsSettingsWhichStayUntouched) {
 }
 
 } // namespace
+
+TEST_F(CtlOnSim, TraceShowsEveryFrameOnStandardErrorOnlyWhenAsked) {
+    startSim({"--unit", "1:5"});
+    const auto quiet = RunCtl({"send", "--port", "COM1", "-a", "1", "stop"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+
+    const auto traced = RunCtl({"send", "--port", "COM1", "-a", "1", "stop", "--trace"});
+    EXPECT_EQ(traced.status, 0) << traced.err;
+    // Each line: "hh:mm:ss.mmm", the direction, the bytes and, for answers, the outcome.
+    std::vector<std::string> lines;
+    std::istringstream in(traced.err);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.size() > 12 ? line.substr(12) : line);
+    ASSERT_GE(lines.size(), 4u) << traced.err;
+    EXPECT_EQ(lines.front(), " -> 01 03 00 00 00 09 85 CC");
+    EXPECT_EQ(lines[lines.size() - 2], " -> 01 10 00 00 00 01 02 00 04 A7 93");
+    EXPECT_EQ(lines.back(), " <- 01 10 00 00 00 01 01 C9 | ok, registers: 1");
+}

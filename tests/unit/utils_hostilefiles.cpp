@@ -147,6 +147,8 @@ class HostileFiles : public ::testing::Test {
 };
 
 TEST_F(HostileFiles, VersionFunctionsGiveTheDefaultAtOnce) {
+    ASSERT_TRUE(makeZeroSectionElf(path("million-sections"), 64ull << 20));
+    const bool huge = makeZeroSectionElf(path("huge-sparse"), 64ull << 30);
     struct Case {
         const char* what;
         std::string file;
@@ -160,7 +162,10 @@ TEST_F(HostileFiles, VersionFunctionsGiveTheDefaultAtOnce) {
         {"socket", path("socket")},
         {"dangling link", path("dangling")},
         {"looping link", path("loop")},
+        {"a million all-zero section headers", path("million-sections")},
     };
+    if (huge) // where the file system can hold it
+        cases.push_back({"64 GiB sparse file of section headers", path("huge-sparse")});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

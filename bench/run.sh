@@ -9,3 +9,5 @@ echo "== link: 23-register read, ours vs libmodbus"
 "$build/bench/link_bench" 3000
 echo "== device search of an empty line"
 "$build/bench/search_bench" 3
+echo "== version reader on crafted files"
+"$build/bench/versionread_bench" 5

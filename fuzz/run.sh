@@ -12,6 +12,7 @@
 # Long runs, one target at a time, keeping the grown corpus between runs:
 #   bash fuzz/run.sh -runs=10000000
 #   FUZZ_KEEP=1 bash fuzz/run.sh 3600 fuzz_versionblock   # corpus kept in build-fuzz/corpus/
+#   FUZZ_ARGS="-max_len=512" bash fuzz/run.sh -runs=10000000 fuzz_extstrutils  # more libFuzzer flags
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -51,7 +52,8 @@ for target in "${targets[@]}"; do
         work=$(mktemp -d)
     fi
     echo "== $target (${budget[*]})"
-    if ! "$binary" "${budget[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    # shellcheck disable=SC2086 # FUZZ_ARGS holds several flags
+    if ! "$binary" "${budget[@]}" ${FUZZ_ARGS:-} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$out/$target-" "$work" "$root/fuzz/corpus/$target" \
         >"$out/$target.log" 2>&1; then
         echo "$target: FAILED, see $out/$target.log" >&2

@@ -15,3 +15,5 @@ if command -v Xvfb > /dev/null && [ -x "$build/bench/startup_bench" ]; then
 else
     echo "skipped: needs Xvfb (Debian xvfb) and libxcb1-dev at build time"
 fi
+echo "== version reader on crafted files"
+"$build/bench/versionread_bench" 5

@@ -1,5 +1,6 @@
 #include "extfileutils.h"
 
+#include "regularfile.h"
 #include "versionblock.h"
 
 #include <cerrno>
@@ -84,18 +85,20 @@ bool writeAll(int fd, const char* data, std::size_t length) {
 }
 
 // Copies the contents, the permission bits and the modification time. A copy that fails
-// half-way is removed, so the destination never holds a truncated file.
+// half-way is removed, so the destination never holds a truncated file. Only a regular file is
+// read, and only a regular file is written: the destination is opened without waiting, and
+// whatever else may have taken its name meanwhile (a pipe, a device) is left alone.
 bool copyFile(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    const int in = OpenRegularFile(from, st);
     if (in < 0)
         return false;
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        ::close(in);
-        return false;
-    }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0) {
+    const int out =
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    struct stat written {};
+    if (out < 0 || ::fstat(out, &written) != 0 || !S_ISREG(written.st_mode)) {
+        if (out >= 0)
+            ::close(out);
         ::close(in);
         return false;
     }
@@ -322,7 +325,7 @@ std::int64_t FileSize(const std::string& fileName) {
     std::int64_t size = 0;
     if (::glob(pattern.c_str(), flags, nullptr, &found) == 0 && found.gl_pathc > 0) {
         struct stat st {};
-        if (::stat(found.gl_pathv[0], &st) == 0 && !S_ISDIR(st.st_mode))
+        if (IsRegularFile(found.gl_pathv[0], st))
             size = static_cast<std::int64_t>(st.st_size);
     }
     ::globfree(&found);
@@ -331,10 +334,13 @@ std::int64_t FileSize(const std::string& fileName) {
 
 bool CreateBakFile(const std::string& fileName) {
     const std::string native = nativePath(fileName);
+    struct stat st {};
     if (!fileExists(native))
         return true;
+    if (!IsRegularFile(native, st))
+        return false; // a pipe, a device or a socket is not a file to back up
     const std::string backup = nativePath(MakeBakName(fileName));
-    if (fileExists(backup) && ::unlink(backup.c_str()) != 0)
+    if (fileExists(backup) && (!IsRegularFile(backup, st) || ::unlink(backup.c_str()) != 0))
         return false;
     return ::rename(native.c_str(), backup.c_str()) == 0;
 }
@@ -346,11 +352,17 @@ bool CreateFileCopy(const std::string& source, const std::string& destination) {
     struct stat destinationStat {};
     const bool sourceExists =
         ::stat(from.c_str(), &sourceStat) == 0 && !S_ISDIR(sourceStat.st_mode);
+    const bool destinationExists =
+        ::stat(to.c_str(), &destinationStat) == 0 && !S_ISDIR(destinationStat.st_mode);
+    // A pipe, a device or a socket can be neither copied nor replaced by a copy.
+    if ((sourceExists && !S_ISREG(sourceStat.st_mode)) ||
+        (destinationExists && !S_ISREG(destinationStat.st_mode)))
+        return false;
     // Deleting the destination first would destroy a source that is the same file.
-    if (sourceExists && ::stat(to.c_str(), &destinationStat) == 0 &&
-        sourceStat.st_dev == destinationStat.st_dev && sourceStat.st_ino == destinationStat.st_ino)
+    if (sourceExists && destinationExists && sourceStat.st_dev == destinationStat.st_dev &&
+        sourceStat.st_ino == destinationStat.st_ino)
         return true;
-    if (fileExists(to) && ::unlink(to.c_str()) != 0)
+    if (destinationExists && ::unlink(to.c_str()) != 0)
         return false;
     if (sourceExists)
         return copyFile(from, to);

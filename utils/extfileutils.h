@@ -69,15 +69,19 @@ ZRTUTILS_EXPORT std::string MakeBakName(const std::string& fileName);
 // false with errno set to ENOENT; any other failure leaves errno as the failing call set it.
 ZRTUTILS_EXPORT bool ForceDirectories2(const std::string& directory);
 // Size in bytes of the first entry (in name order) that matches the name, which may hold the
-// wildcards * and ?; a directory counts as 0 bytes, and 0 when nothing matches.
+// wildcards * and ?; a directory, a pipe, a device or a socket counts as 0 bytes, and 0 when
+// nothing matches.
 ZRTUTILS_EXPORT std::int64_t FileSize(const std::string& fileName);
 // Moves the file to its MakeBakName name, replacing an older backup. True when the file does
-// not exist or was moved.
+// not exist or was moved. False at once, moving nothing, when the name or the backup name is a
+// pipe, a device or a socket.
 ZRTUTILS_EXPORT bool CreateBakFile(const std::string& fileName);
 // Deletes the destination, then copies the source over it when the source exists. False when
 // the destination cannot be deleted or the copy fails (a partly written copy is removed).
 // True when the source is missing (the destination is then gone) and when source and
-// destination are the same file (which is left alone).
+// destination are the same file (which is left alone). False at once, touching nothing, when
+// the source or the destination is a pipe, a device or a socket: such a source cannot be
+// copied (it may never end, or never begin) and such a destination is not replaced.
 ZRTUTILS_EXPORT bool CreateFileCopy(const std::string& source, const std::string& destination);
 // Creates a new empty file with a unique name in the directory (current directory when
 // empty) from the first three characters of the prefix, and returns its name. When that
@@ -89,7 +93,9 @@ ZRTUTILS_EXPORT std::string GetTemporaryFileNameEx(const std::string& ignored,
 
 // Version information of a file: a version block in the layout of a Windows version resource,
 // found in the ".zrt_version" section of an ELF file or as the RT_VERSION resource of a
-// Windows PE file. An empty file name reads the running program's own file.
+// Windows PE file. An empty file name reads the running program's own file. Only a regular
+// file is read: a pipe, a device, a socket or a directory has no version, and the answer
+// never waits for one.
 //
 // One string of the block: the value of `key` in the first string table of the translation
 // table that holds a non-empty value for it, converted to Windows-1251 (characters the code

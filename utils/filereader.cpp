@@ -1,21 +1,15 @@
 #include "filereader.h"
 
+#include "regularfile.h"
+
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 FileReader::FileReader(const std::string& path) {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
-        return;
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(m_fd);
-        m_fd = -1;
-        return;
-    }
-    m_size = static_cast<std::uint64_t>(st.st_size);
+    m_fd = OpenRegularFile(path, st);
+    if (m_fd >= 0)
+        m_size = static_cast<std::uint64_t>(st.st_size);
 }
 
 FileReader::~FileReader() {

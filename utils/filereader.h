@@ -8,6 +8,8 @@
 // its offset and length, and a read that would pass the end of the file fails as a whole.
 class FileReader {
   public:
+    // Opens only a regular file, without ever waiting (see OpenRegularFile); anything else
+    // leaves the reader closed.
     explicit FileReader(const std::string& path);
     ~FileReader();
     FileReader(const FileReader&) = delete;

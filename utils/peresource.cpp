@@ -1,5 +1,6 @@
 #include "peresource.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -22,8 +23,8 @@ class PeFile {
             signature != 0x00004550)
             return false;
         const std::uint64_t coff = std::uint64_t(lfanew) + 4;
-        std::uint32_t optionalSize = 0, magic = 0;
-        if (!u16(coff + 2, m_sectionCount) || !u16(coff + 16, optionalSize))
+        std::uint32_t sectionCount = 0, optionalSize = 0, magic = 0;
+        if (!u16(coff + 2, sectionCount) || !u16(coff + 16, optionalSize))
             return false;
         const std::uint64_t optional = coff + 20;
         if (!u16(optional, magic) || (magic != 0x10B && magic != 0x20B))
@@ -37,20 +38,15 @@ class PeFile {
             return false;
         if (!u32(optional + directories + kResourceDirectory * 8, m_resourceRva))
             return false;
-        m_sections = optional + optionalSize;
+        readSections(optional + optionalSize, sectionCount);
         return m_resourceRva != 0;
     }
 
     // File offset of a relative virtual address that lies in a section's raw data.
     bool map(std::uint64_t rva, std::uint64_t& offset) const {
-        for (std::uint32_t i = 0; i < m_sectionCount; ++i) {
-            const std::uint64_t header = m_sections + std::uint64_t(i) * 40;
-            std::uint32_t address = 0, rawSize = 0, rawOffset = 0;
-            if (!u32(header + 12, address) || !u32(header + 16, rawSize) ||
-                !u32(header + 20, rawOffset))
-                return false;
-            if (rva >= address && rva - address < rawSize) {
-                offset = std::uint64_t(rawOffset) + (rva - address);
+        for (const Section& s : m_sections) {
+            if (rva >= s.address && rva - s.address < s.rawSize) {
+                offset = std::uint64_t(s.rawOffset) + (rva - s.address);
                 return true;
             }
         }
@@ -65,10 +61,12 @@ class PeFile {
         if (!map(std::uint64_t(m_resourceRva) + directory, at) || !u16(at + 12, named) ||
             !u16(at + 14, ids))
             return false;
-        for (std::uint32_t i = 0; i < named + ids; ++i) {
-            std::uint32_t name = 0;
-            if (!u32(at + 16 + i * 8, name) || !u32(at + 20 + i * 8, data))
-                return false;
+        // All entries in one read (at most 131070 of 8 bytes); those past the file's end
+        // are not there.
+        const std::vector<unsigned char> entries = readUpTo(at + 16, named + ids, 8);
+        for (std::size_t i = 0; i < entries.size(); i += 8) {
+            const std::uint32_t name = le32(&entries[i]);
+            data = le32(&entries[i + 4]);
             if (id < 0 || ((name & kNameBit) == 0 && name == static_cast<std::uint32_t>(id)))
                 return true;
         }
@@ -78,19 +76,46 @@ class PeFile {
     std::uint32_t resourceRva() const { return m_resourceRva; }
 
   private:
+    struct Section {
+        std::uint32_t address, rawSize, rawOffset;
+    };
+
+    static std::uint32_t le32(const unsigned char* p) {
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+               std::uint32_t(p[3]) << 24;
+    }
+
     bool read(std::uint64_t at, std::size_t width, std::uint32_t& value) const {
         unsigned char bytes[4] = {};
         if (!m_file.Read(at, bytes, width))
             return false;
-        value = 0;
-        for (std::size_t i = 0; i < width; ++i)
-            value |= std::uint32_t(bytes[i]) << (8 * i);
+        value = le32(bytes);
         return true;
     }
 
+    // As many of `count` records of `width` bytes at `at` as the file holds, in one read.
+    std::vector<unsigned char> readUpTo(std::uint64_t at, std::uint64_t count,
+                                        std::uint64_t width) const {
+        if (!m_file.Contains(at, 0))
+            return {};
+        count = std::min(count, (m_file.Size() - at) / width);
+        std::vector<unsigned char> bytes(count * width);
+        if (!m_file.Read(at, bytes.data(), bytes.size()))
+            bytes.clear();
+        return bytes;
+    }
+
+    // The section table (at most 65535 headers of 40 bytes) in one read; headers past the
+    // file's end are not there.
+    void readSections(std::uint64_t at, std::uint32_t count) {
+        const std::vector<unsigned char> table = readUpTo(at, count, 40);
+        for (std::size_t i = 0; i < table.size(); i += 40)
+            m_sections.push_back(
+                {le32(&table[i + 12]), le32(&table[i + 16]), le32(&table[i + 20])});
+    }
+
     const FileReader& m_file;
-    std::uint32_t m_sectionCount = 0;
-    std::uint64_t m_sections = 0;
+    std::vector<Section> m_sections;
     std::uint32_t m_resourceRva = 0;
 };
 

@@ -4,6 +4,7 @@ add_executable(zrt_utils_tests
     ${CMAKE_CURRENT_LIST_DIR}/utils_cp1251.cpp
     ${CMAKE_CURRENT_LIST_DIR}/utils_extfileutils.cpp
     ${CMAKE_CURRENT_LIST_DIR}/utils_extstrutils.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/utils_hostilefiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/utils_testtext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/utils_versioninfo.cpp
 )

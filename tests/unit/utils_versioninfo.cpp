@@ -265,6 +265,13 @@ TEST_F(VersionInfo, ReadsElfOfEitherClassAndByteOrderAndPe) {
     Bytes padded = block;
     padded.resize(block.size() + 64, 0);
     EXPECT_EQ(versionOf(makeElf(padded).bytes), ZRT_TEST_VERSION);
+    // Section count and name-table index kept in section 0, as files with many sections do.
+    ElfImage extended = makeElf(block);
+    extended.set(extended.shnumField, 0, 2);
+    extended.set(extended.sizeField(0), 3, 8);
+    extended.set(extended.shstrndxField, 0xFFFF, 2);
+    extended.set(extended.section(0) + 0x28, 2, 4);
+    EXPECT_EQ(versionOf(extended.bytes), ZRT_TEST_VERSION);
 
     EXPECT_EQ(versionOf(makePe(block).bytes), ZRT_TEST_VERSION);
     EXPECT_EQ(versionOf(makePe(block).bytes, "FileDescription"), Cp1251("Настройка блоков ZRT-1"));

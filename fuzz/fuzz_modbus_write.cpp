@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The words handed over lie in memory exactly as their bytes go on the line.
     std::vector<std::uint16_t> words(h.count + 1u);
-    std::memcpy(words.data(), values.data(), values.size());
+    if (!values.empty())
+        std::memcpy(words.data(), values.data(), values.size());
 
     ztest::StreamPeer peer(kCommTimeout);
     if (!peer.ok())

@@ -25,6 +25,8 @@ case "$limit" in
     *) budget=("-max_total_time=$limit") ;;
 esac
 
+# clang and its libFuzzer runtime (libclang-rt-dev is only recommended by clang, so named here).
+bash "$root/tools/deps.sh" clang libclang-rt-dev
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DZRT_FUZZ=ON -DZRT_BUILD_TESTS=OFF -DZRT_BUILD_APP=OFF \
     -DZRT_BUILD_BENCH=OFF >/dev/null

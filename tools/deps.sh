@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev
           libmodbus-dev libcli11-dev nlohmann-json3-dev fonts-dejavu-core fonts-urw-base35
           help2man dpkg-dev file desktop-file-utils appstream man-db)
+# Further packages that one task needs (the fuzzers' clang, say) come as arguments.
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

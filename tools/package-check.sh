@@ -198,7 +198,7 @@ rc=0
 kill "$sim" 2>/dev/null || true
 wait "$sim" 2>/dev/null || true
 [ $rc -eq 0 ] || fail "zrt1ctl status exited with $rc: $(cat "$scratch/status.json")"
-grep -q '"version": *5' "$scratch/status.json" ||
+grep -q '"firmware": *5' "$scratch/status.json" ||
     fail "zrt1ctl status did not report the simulated unit: $(cat "$scratch/status.json")"
 echo "zrt1ctl read the status of the simulated unit on $line"
 

@@ -21,15 +21,8 @@ int RunSend(const Target& target, bool json, const std::string& name) {
         return r;
     if (int r = link.firstPoll(); r != ExitDone)
         return r;
-    const zsession::LinkStatus status = zsession::SendCommand(link.session, command->value);
-    if (status != zsession::LinkStatus::Done) {
-        if (status == zsession::LinkStatus::PortFailed)
-            link.reportLinkError();
-        else
-            std::cerr << zsession::texts::CommandWriteFailed << " " << link.session.LastError
-                      << "\n";
-        return link.exitFor(status);
-    }
+    if (int r = link.sendCommand(command->value); r != ExitDone)
+        return r;
     if (json)
         PrintJson({{"address", target.address},
                    {"command", name},

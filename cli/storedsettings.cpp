@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 
+#include "portmap.h"
 #include "texttoint.h"
 
 namespace zctl {
@@ -67,14 +67,7 @@ std::optional<std::string> iniText(const std::string& raw) {
 } // namespace
 
 std::string SettingsFile() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = "/.config";
-    return base + "/Norvant/ZRT1Setup/1.0.conf";
+    return zlink::UserConfigFolder() + "/1.0.conf";
 }
 
 StoredConnection LoadStoredConnection(const std::string& file) {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "command.h"
 #include "exitcodes.h"
 #include "linktexts.h"
 #include "linktrace.h"
@@ -60,6 +61,17 @@ int UnitLink::open() {
         return ExitPortFailed;
     }
     return ExitDone;
+}
+
+int UnitLink::sendCommand(std::uint16_t value) {
+    const zsession::LinkStatus status = zsession::SendCommand(session, value);
+    if (status == zsession::LinkStatus::Done)
+        return ExitDone;
+    if (status == zsession::LinkStatus::PortFailed)
+        reportLinkError();
+    else
+        std::cerr << zsession::texts::CommandWriteFailed << " " << session.LastError << "\n";
+    return exitFor(status);
 }
 
 void UnitLink::reportLinkError() const {

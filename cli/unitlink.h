@@ -36,6 +36,10 @@ class UnitLink {
     // Polls (a period apart) until the first accepted poll or the end by the failure rule.
     int firstPoll();
 
+    // Writes a command word. Returns ExitDone when the unit confirmed it; otherwise prints why
+    // not, as the window would, and returns the exit status.
+    int sendCommand(std::uint16_t value);
+
     // Prints a link failure as the window shows it: prefixed once a poll has been accepted.
     void reportLinkError() const;
     // The exit status for a failed transaction of the given kind.

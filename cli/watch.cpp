@@ -223,15 +223,8 @@ int RunWatch(const Target& target, bool json, const std::string& command) {
     Watcher watcher(link, json);
     watcher.accepted(link.state.Regs, link.state.FeatureLevel);
     if (const device::RemoteCommand* c = CommandByName(command)) {
-        const zsession::LinkStatus status = zsession::SendCommand(link.session, c->value);
-        if (status != zsession::LinkStatus::Done) {
-            if (status == zsession::LinkStatus::PortFailed)
-                link.reportLinkError();
-            else
-                std::cerr << zsession::texts::CommandWriteFailed << " " << link.session.LastError
-                          << "\n";
-            return link.exitFor(status);
-        }
+        if (int r = link.sendCommand(c->value); r != ExitDone)
+            return r;
     }
     while (PollPause(zsession::PollPeriodMs)) {
         const int r = link.pollOnce();

@@ -5,7 +5,7 @@
 
 namespace zlink {
 
-std::string PortMapFolder() {
+std::string UserConfigFolder() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         base = xdg;
@@ -13,7 +13,11 @@ std::string PortMapFolder() {
         base = std::string(home) + "/.config";
     else
         base = "/.config";
-    return base + "/Norvant/ZRT1Setup/ports";
+    return base + "/Norvant/ZRT1Setup";
+}
+
+std::string PortMapFolder() {
+    return UserConfigFolder() + "/ports";
 }
 
 std::string DeviceForPort(const std::string& portName) {

@@ -4,8 +4,11 @@
 
 namespace zlink {
 
-// The folder of the per-user port map: $XDG_CONFIG_HOME/Norvant/ZRT1Setup/ports, with
-// ~/.config standing in for an unset XDG_CONFIG_HOME.
+// The tool's per-user folder: $XDG_CONFIG_HOME/Norvant/ZRT1Setup, with ~/.config standing in
+// for an unset XDG_CONFIG_HOME. The settings file and the port map live in it.
+std::string UserConfigFolder();
+
+// The folder of the per-user port map: the "ports" folder in UserConfigFolder().
 std::string PortMapFolder();
 
 // The device behind a port name of the port list ("COM1" to "COM255"): an entry of that name

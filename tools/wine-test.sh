@@ -67,7 +67,7 @@ done
 echo "== Windows tests under Wine (${SECONDS} s)"
 export ZRT_COM_SIM=COM5 ZRT_COM_HANGUP=COM6 ZRT_COM_ABSENT=COM9
 failed=0
-for test in "$win_build"/tests/win32/*.exe; do
+for test in "$win_build"/bin/win32_*_test.exe; do
     echo "-- $(basename "$test")"
     (cd "$(dirname "$test")" && timeout 300 wine "$test") || failed=1
 done

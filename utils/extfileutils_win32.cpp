@@ -29,8 +29,9 @@ bool fileExists(const std::string& name) {
 
 // The volume and the file index of an existing file, without opening it for reading or writing.
 bool fileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
-    const HANDLE h = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     const bool ok = GetFileInformationByHandle(h, &info) != FALSE;
@@ -57,7 +58,8 @@ std::string hexUpper(unsigned value) {
 std::string ownFileName() {
     std::vector<char> path(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
             return std::string();
         if (length < path.size())
@@ -171,8 +173,8 @@ std::string GetTemporaryFileNameEx(const std::string& /*ignored*/, const std::st
     std::uniform_int_distribution<unsigned> number(0, 65534);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string candidate = base + prefix + hexUpper(number(random)) + ".tmp";
-        const HANDLE created = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
-                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE created = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created != INVALID_HANDLE_VALUE) {
             CloseHandle(created);
             return candidate;

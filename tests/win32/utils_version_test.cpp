@@ -14,15 +14,13 @@ const std::string kDefault = "<default>";
 // A UTF-8 text as the system's ANSI functions give it back (code page 1251 on a Russian system).
 std::string ansi(const std::string& utf8) {
     std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
-        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-        static_cast<int>(wide.size()))));
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
     std::string text(wide.size() * 2, '\0');
-    text.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, 0, wide.data(),
-                                                             static_cast<int>(wide.size()),
-                                                             text.data(),
-                                                             static_cast<int>(text.size()),
-                                                             nullptr, nullptr)));
+    text.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                            static_cast<int>(text.size()), nullptr, nullptr)));
     return text;
 }
 

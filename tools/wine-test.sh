@@ -49,14 +49,16 @@ rm -f "$WINEPREFIX.server.log"
 wineboot --init >/dev/null 2>&1
 
 # COM5: one unit at address 1; COM6: a unit that answers one request and then hangs up;
-# COM9: no port at all (a link that leads nowhere).
+# COM255: one unit, for the longest port name; COM9: no port at all (a link to nowhere).
 dosdevices=$WINEPREFIX/dosdevices
 "$sim" --link "$dosdevices/com5" >/dev/null &
 pids+=($!)
 "$sim" --link "$dosdevices/com6" --hangup-after 1 >/dev/null &
 pids+=($!)
+"$sim" --link "$dosdevices/com255" >/dev/null &
+pids+=($!)
 ln -sfn /nonexistent/zrt-no-port "$dosdevices/com9"
-for n in 5 6; do
+for n in 5 6 255; do
     for _ in $(seq 50); do
         [ -e "$dosdevices/com$n" ] && break
         sleep 0.1
@@ -65,7 +67,7 @@ for n in 5 6; do
 done
 
 echo "== Windows tests under Wine (${SECONDS} s)"
-export ZRT_COM_SIM=COM5 ZRT_COM_HANGUP=COM6 ZRT_COM_ABSENT=COM9
+export ZRT_COM_SIM=COM5 ZRT_COM_HANGUP=COM6 ZRT_COM_ABSENT=COM9 ZRT_COM_HIGH=COM255
 failed=0
 for test in "$win_build"/bin/win32_*_test.exe; do
     echo "-- $(basename "$test")"

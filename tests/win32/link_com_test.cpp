@@ -4,7 +4,9 @@
 //   ZRT_COM_SIM     a port with zrt1-sim on it (one unit at address 1, firmware 5)
 //   ZRT_COM_HANGUP  a port whose zrt1-sim answers one request and then hangs up
 //   ZRT_COM_ABSENT  a port that does not exist
+//   ZRT_COM_HIGH    COM255, with a zrt1-sim of its own
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -74,6 +76,59 @@ TEST_F(ComPort, WorkedFramesAgainstTheSimulatedUnit) {
     EXPECT_EQ(frameOf(s.TxFrame, 11),
               (Bytes{0x01, 0x10, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x04, 0xA7, 0x93}));
     EXPECT_EQ(frameOf(s.RxFrame, 8), (Bytes{0x01, 0x10, 0x00, 0x00, 0x00, 0x01, 0x01, 0xC9}));
+}
+
+// What the driver holds after the open: the line settings and the time-out record, built from
+// the session's CommTimeout.
+TEST_F(ComPort, TheDriverHoldsTheLineSettingsAndTimeOuts) {
+    for (const std::int32_t commTimeout : {100, 0, 2500}) {
+        SCOPED_TRACE("CommTimeout " + std::to_string(commTimeout));
+        open(commTimeout);
+        const HANDLE h = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(s.hComm));
+
+        COMMTIMEOUTS t{};
+        ASSERT_TRUE(GetCommTimeouts(h, &t));
+        EXPECT_EQ(t.ReadIntervalTimeout, static_cast<DWORD>(commTimeout));
+        EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 1u);
+        EXPECT_EQ(t.ReadTotalTimeoutConstant, static_cast<DWORD>(commTimeout) + 10);
+        EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 1u);
+        EXPECT_EQ(t.WriteTotalTimeoutConstant, 5000u);
+
+        DCB dcb{};
+        dcb.DCBlength = sizeof(dcb);
+        ASSERT_TRUE(GetCommState(h, &dcb));
+        EXPECT_EQ(dcb.BaudRate, 19200u);
+        EXPECT_EQ(dcb.ByteSize, 8);
+        EXPECT_EQ(dcb.Parity, NOPARITY);
+        EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
+        EXPECT_TRUE(dcb.fBinary);
+        EXPECT_FALSE(dcb.fParity);
+        EXPECT_FALSE(dcb.fOutxCtsFlow);
+        EXPECT_FALSE(dcb.fOutxDsrFlow);
+        EXPECT_FALSE(dcb.fOutX);
+        EXPECT_FALSE(dcb.fInX);
+        // A pseudo-terminal has no modem lines: Wine reports DTR and RTS of one as enabled,
+        // whatever was asked. A real port's driver gives back what was set.
+        if (!runsUnderWine()) {
+            EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
+            EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_DISABLE));
+        }
+        zlink::CloseCommPort(s);
+    }
+}
+
+// The last entry of the port list, COM255, gives the longest device path and opens like any
+// other.
+TEST(ComPortNames, ThreeDigitPortOpens) {
+    const std::string port = portFromEnv("ZRT_COM_HIGH");
+    ASSERT_FALSE(port.empty()) << "ZRT_COM_HIGH is not set";
+    EXPECT_EQ(zlink::DevicePathText(port).size(), 10u);
+    zlink::ModbusSession s;
+    s.hComm = zlink::OpenCommPort(s, port);
+    ASSERT_NE(s.hComm, zlink::InvalidHandle) << s.LastError;
+    s.MbAddr = 1;
+    EXPECT_EQ(zlink::ReadHoldingRegisters(s, s.hComm, 0, 9), 9) << s.LastError;
+    zlink::CloseCommPort(s);
 }
 
 // An address with no unit behind it: nothing comes back, and the read gives up after its total

@@ -67,11 +67,13 @@ for n in 5 6 255; do
 done
 
 echo "== Windows tests under Wine (${SECONDS} s)"
+# The programs run as on a Russian Windows, with the ANSI code page 1251 (Wine takes it from the
+# locale's name; the locale need not be installed).
 export ZRT_COM_SIM=COM5 ZRT_COM_HANGUP=COM6 ZRT_COM_ABSENT=COM9 ZRT_COM_HIGH=COM255
 failed=0
 for test in "$win_build"/bin/win32_*_test.exe; do
     echo "-- $(basename "$test")"
-    (cd "$(dirname "$test")" && timeout 300 wine "$test") || failed=1
+    (cd "$(dirname "$test")" && LC_ALL=ru_RU.UTF-8 timeout 300 wine "$test") || failed=1
 done
 echo "== Wine tests done (${SECONDS} s)"
 exit $failed

@@ -52,6 +52,11 @@ TEST(WinVersion, OwnProgramCarriesTheVersionValues) {
         {"SpecialBuild", kDefault},
         {"NoSuchKey", kDefault},
     };
+    // tools/wine-test.sh runs this as on a Russian system, where the Cyrillic texts come back
+    // in code page 1251: "Н" is 0xCD.
+    if (GetACP() == 1251) {
+        EXPECT_EQ(GetVersionStr("", "FileDescription", kDefault).substr(0, 1), "\xCD");
+    }
     const std::string own = ownPath();
     ASSERT_EQ(own.substr(1, 2), ":\\"); // a drive-letter path
     for (const auto& c : cases) {

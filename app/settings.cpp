@@ -8,6 +8,10 @@
 
 #include "texttoint.h"
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 namespace {
 
 const QString kSection = QStringLiteral("Connection");
@@ -39,20 +43,61 @@ ReadOutcome readValue(QSettings& store, const QString& name, std::int32_t fallba
 
 } // namespace
 
+#if defined(Q_OS_WIN)
+
+// On Windows the store is the per-user registry: the key below, one sub-key per section, string
+// values (REG_SZ). QSettings reads a REG_SZ or REG_EXPAND_SZ value as text and a number, binary
+// or multi-string value as something else, which is what stops loading.
+QString SettingsFilePath() {
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\Norvant\\ZRT1Setup\\1.0");
+}
+
+namespace {
+
+// The key exists from the first start on, before anything is saved; QSettings would create it
+// only with the first value.
+void createStore() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Norvant\\ZRT1Setup\\1.0", 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS)
+        RegCloseKey(key);
+}
+
+constexpr QSettings::Format kFormat = QSettings::NativeFormat;
+
+} // namespace
+
+#else
+
 QString SettingsFilePath() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return base + QStringLiteral("/Norvant/ZRT1Setup/1.0.conf");
 }
 
-StoredSettings LoadSettings() {
-    StoredSettings out;
+namespace {
+
+// The settings file; its folder is created on the way, and the file itself, so that the store
+// exists from the first start on.
+void createStore() {
     const QString path = SettingsFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!QFileInfo::exists(path)) {
         QFile file(path);
-        (void)file.open(QIODevice::WriteOnly); // the store exists from the first start on
+        (void)file.open(QIODevice::WriteOnly);
     }
-    QSettings store(path, QSettings::IniFormat);
+}
+
+constexpr QSettings::Format kFormat = QSettings::IniFormat;
+
+} // namespace
+
+#endif
+
+StoredSettings LoadSettings() {
+    StoredSettings out;
+    createStore();
+    QSettings store(SettingsFilePath(), kFormat);
     if (store.status() != QSettings::NoError)
         return out;
 
@@ -72,9 +117,8 @@ StoredSettings LoadSettings() {
 }
 
 void SaveSettings(std::int32_t commPort, std::int32_t rtuAddr, std::int32_t timeout) {
-    const QString path = SettingsFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings store(path, QSettings::IniFormat);
+    createStore();
+    QSettings store(SettingsFilePath(), kFormat);
     store.setValue(kSection + QStringLiteral("/CommPort"), QString::number(commPort));
     store.setValue(kSection + QStringLiteral("/RtuAddr"), QString::number(rtuAddr));
     store.setValue(kSection + QStringLiteral("/Timeout"), QString::number(timeout));

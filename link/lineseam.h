@@ -8,6 +8,8 @@
 // other end, runs ReadHoldingRegisters or WriteMultipleRegisters unchanged, and a clock that
 // does not sleep makes a short answer end at its bound without waiting real milliseconds.
 // Ports opened by OpenSerial never have a clock of their own and keep the real one.
+// POSIX only: the seam stands on descriptors and poll(), and the Windows back end has neither;
+// its tests run the transactions over a real port instead.
 namespace zlink {
 
 // Time and waiting for one stream, in nanoseconds on the clock's own scale.

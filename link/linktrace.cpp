@@ -31,7 +31,11 @@ const char* outcomeOf(const TraceEvent& e) {
 std::string FormatTraceLine(const TraceEvent& e) {
     const std::time_t seconds = static_cast<std::time_t>(e.wallMs / 1000);
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &seconds); // the thread-safe form of the Windows run-time library
+#else
     localtime_r(&seconds, &local);
+#endif
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
                   local.tm_sec, static_cast<int>(e.wallMs % 1000));

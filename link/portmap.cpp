@@ -1,9 +1,20 @@
 #include "portmap.h"
 
+#if !defined(_WIN32)
 #include <cstdlib>
 #include <sys/stat.h>
+#endif
 
 namespace zlink {
+
+#if defined(_WIN32)
+
+std::string DeviceForPort(const std::string& portName) {
+    // The device namespace reaches every port, COM10 and above included.
+    return "\\\\.\\" + portName;
+}
+
+#else
 
 std::string UserConfigFolder() {
     std::string base;
@@ -41,5 +52,7 @@ std::string DeviceForPort(const std::string& portName) {
     }
     return mapped;
 }
+
+#endif
 
 } // namespace zlink

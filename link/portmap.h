@@ -4,6 +4,11 @@
 
 namespace zlink {
 
+#if defined(_WIN32)
+// The device behind a port name of the port list ("COM1" to "COM255"): the system's own
+// communications device, "\\.\COMn".
+std::string DeviceForPort(const std::string& portName);
+#else
 // The tool's per-user folder: $XDG_CONFIG_HOME/Norvant/ZRT1Setup, with ~/.config standing in
 // for an unset XDG_CONFIG_HOME. The settings file and the port map live in it.
 std::string UserConfigFolder();
@@ -14,5 +19,6 @@ std::string PortMapFolder();
 // The device behind a port name of the port list ("COM1" to "COM255"): an entry of that name
 // in the port map (a symlink or a device node) when there is one, else /dev/ttyS<n-1>.
 std::string DeviceForPort(const std::string& portName);
+#endif
 
 } // namespace zlink

@@ -5,7 +5,8 @@
 #include <string>
 
 // The serial port of a Modbus session: raw 19200 8N1, exclusive, with reads and writes bounded
-// by time-outs derived from one setting. Plain POSIX (termios + ppoll); no Qt.
+// by time-outs derived from one setting. No Qt. One back end per system, chosen at build time:
+// serialport_posix.cpp (termios + ppoll) and serialport_win32.cpp (communications device API).
 namespace zlink {
 
 // The value of a port handle that names no open port.
@@ -44,8 +45,9 @@ struct OpenResult {
 };
 
 // Opens `devicePath` for exclusive use and applies the line settings and `timeouts`.
-// Exclusive means: an advisory lock on the device (holds across symlinks and for root) plus
-// the terminal's own exclusive mode. On failure nothing stays open.
+// Exclusive means, on POSIX: an advisory lock on the device (holds across symlinks and for
+// root) plus the terminal's own exclusive mode; on Windows: an open without sharing. On failure
+// nothing stays open.
 OpenResult OpenSerial(const std::string& devicePath, const TimeoutPlan& timeouts);
 
 // Releases the port; a failure to close is ignored.

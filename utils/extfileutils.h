@@ -13,6 +13,8 @@
 //    CreateBakFile, CreateFileCopy, GetTemporaryFileNameEx, GetVersionStr and
 //    GetVersionInfo. The functions that reach the file system hand the system the path with
 //    every "\" turned into "/", so a backslash cannot be part of a file name there.
+//  - On Windows only "\" separates folders, and the file functions hand the path to the system
+//    unchanged: drive letters and "\\server\share" paths reach the file system as written.
 //  - Server paths and command lines (SplitServerPath, ExtractServerName, RemoveServerName,
 //    SplitCmdLine) are Windows notions and know only "\" and ":".
 // A blank is any character with a code of 32 or less; trimming removes blanks at both ends.
@@ -23,6 +25,14 @@
 #include <cstdint>
 #include <string>
 
+#if defined(_WIN32)
+// The system's own fixed version record.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winver.h>
+#else
 // The fixed part of a version block (VS_FIXEDFILEINFO, 52 bytes).
 struct tagVS_FIXEDFILEINFO {
     std::uint32_t dwSignature;
@@ -40,6 +50,7 @@ struct tagVS_FIXEDFILEINFO {
     std::uint32_t dwFileDateLS;
 };
 using VS_FIXEDFILEINFO = tagVS_FIXEDFILEINFO;
+#endif
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52, "VS_FIXEDFILEINFO is 52 bytes");
 
 // False when the trimmed name is empty or the name holds any of \ / [ ] : | < > + = ; , ? * ".
@@ -66,7 +77,8 @@ ZRTUTILS_EXPORT std::string MakeBakName(const std::string& fileName);
 
 // Creates a directory and every missing parent. True when it exists afterwards, or is a bare
 // drive ("C:") or a root, or cannot be inspected for lack of permission. An empty name gives
-// false with errno set to ENOENT; any other failure leaves errno as the failing call set it.
+// false with errno set to ENOENT (on Windows: the last error ERROR_INVALID_NAME, 123); any other
+// failure leaves errno (the last error) as the failing call set it.
 ZRTUTILS_EXPORT bool ForceDirectories2(const std::string& directory);
 // Size in bytes of the first entry (in name order) that matches the name, which may hold the
 // wildcards * and ?; a directory, a pipe, a device or a socket counts as 0 bytes, and 0 when

@@ -88,19 +88,6 @@ bool applyLineSettings(int handle) {
 
 } // namespace
 
-TimeoutPlan TimeoutsFor(std::int32_t commTimeout) {
-    TimeoutPlan plan;
-    if (commTimeout < 0)
-        return plan;
-    plan.valid = true;
-    plan.timeouts.readInterval = commTimeout;
-    plan.timeouts.readPerByte = 1;
-    plan.timeouts.readConstant = static_cast<std::int64_t>(commTimeout) + 10;
-    plan.timeouts.writePerByte = 1;
-    plan.timeouts.writeConstant = 5000;
-    return plan;
-}
-
 OpenResult OpenSerial(const std::string& devicePath, const TimeoutPlan& timeouts) {
     OpenResult result;
     const int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

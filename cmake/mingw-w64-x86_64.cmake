@@ -1,0 +1,27 @@
+# Cross-building the Windows (x86-64) programs on Debian with MinGW-w64, posix thread model
+# (package g++-mingw-w64-x86-64-posix):
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# The programs are linked with the compiler's own run-time libraries, so that they run from any
+# folder (or under Wine) without the MinGW DLLs next to them.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(ZRT_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${ZRT_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZRT_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZRT_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ZRT_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+
+# Tests run the Windows programs through Wine.
+find_program(ZRT_WINE_PROGRAM wine)
+if(ZRT_WINE_PROGRAM)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${ZRT_WINE_PROGRAM})
+endif()

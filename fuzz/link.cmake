@@ -5,7 +5,8 @@ add_library(zrt_link_fuzz STATIC
     ${PROJECT_SOURCE_DIR}/link/linktrace.cpp
     ${PROJECT_SOURCE_DIR}/link/modbusrtu.cpp
     ${PROJECT_SOURCE_DIR}/link/portmap.cpp
-    ${PROJECT_SOURCE_DIR}/link/serialport.cpp
+    ${PROJECT_SOURCE_DIR}/link/serialport_posix.cpp
+    ${PROJECT_SOURCE_DIR}/link/serialtimeouts.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/streampeer.cpp)
 target_include_directories(zrt_link_fuzz PUBLIC ${PROJECT_SOURCE_DIR}/link
                            ${PROJECT_SOURCE_DIR}/tests/support)

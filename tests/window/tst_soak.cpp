@@ -115,12 +115,17 @@ void TstSoak::pollsWritesAndCommandsUnderLineFaults() {
     QVERIFY(rig.startSim({"--drop", "0.05", "--bad-crc", "0.01", "--seed", "7"}));
     TForm1& f = rig.makeForm();
 
-    std::vector<Seen> seen;
-    seen.reserve(2 * (quietPolls + noisyPolls)); // the record itself must not look like growth
+    // The record is made whole up front (every page written), so that filling it does not
+    // look like growth of the window's memory.
+    std::vector<Seen> seen(2 * (quietPolls + noisyPolls) + 10);
+    std::size_t steps = 0;
     auto record = [&](Step step) {
-        seen.push_back({step, f.Session.hComm != zlink::InvalidHandle, f.FailCount, f.DataValid,
-                        rig.boxes.shown.size(),
-                        rig.boxes.shown.empty() ? QString() : rig.boxes.shown.back().text});
+        seen.at(steps++) = {step,
+                            f.Session.hComm != zlink::InvalidHandle,
+                            f.FailCount,
+                            f.DataValid,
+                            rig.boxes.shown.size(),
+                            rig.boxes.shown.empty() ? QString() : rig.boxes.shown.back().text};
     };
     long residentAtFirstBox = 0;
     auto runPhase = [&](int polls) {
@@ -145,7 +150,7 @@ void TstSoak::pollsWritesAndCommandsUnderLineFaults() {
         }
     };
     runPhase(quietPolls);
-    const std::size_t quietSteps = seen.size();
+    const std::size_t quietSteps = steps;
     f.Disconnect();
     rig.sim.reset();
     const std::string firstLog = rig.logFile;
@@ -153,6 +158,7 @@ void TstSoak::pollsWritesAndCommandsUnderLineFaults() {
     QVERIFY(rig.startSim({"--drop", "0.4", "--bad-crc", "0.1", "--seed", "11"}));
     runPhase(noisyPolls);
     const long residentAtEnd = residentKiB();
+    seen.resize(steps);
     rig.sim.reset(); // the log is complete once the simulator has ended
 
     std::vector<Exchange> log = readExchanges(firstLog);

@@ -88,17 +88,11 @@ bool ForceDirectories2(const std::string& directory) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    std::string d = directory;
-    if (isSeparator(d.back()))
-        d.pop_back();
-    // Nothing left (a root) or a bare drive counts as present.
-    if (d.empty() || (d.size() == 2 && isLetter(d[0]) && d[1] == ':'))
+    const pathtext::FolderStep step = pathtext::folderStep(directory);
+    if (step.present)
         return true;
-    const std::size_t lastSeparator = findLastSeparator(d);
-    const std::string parent =
-        lastSeparator == std::string::npos ? std::string() : d.substr(0, lastSeparator + 1);
-    if (parent == d)
-        return true;
+    const std::string& d = step.folder;
+    const std::string& parent = step.parent;
 
     const DWORD attributes = GetFileAttributesA(d.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {

@@ -43,4 +43,30 @@ inline std::size_t findLastSeparator(const std::string& s, std::size_t before = 
     return std::string::npos;
 }
 
+// One step of creating a folder with its parents: the folder without a trailing separator and
+// its parent (empty for a name without a folder part). `present` marks what counts as existing
+// without a look: a root or a bare drive.
+struct FolderStep {
+    std::string folder;
+    std::string parent;
+    bool present = false;
+};
+
+inline FolderStep folderStep(const std::string& directory) {
+    FolderStep step;
+    step.folder = directory;
+    if (!step.folder.empty() && isSeparator(step.folder.back()))
+        step.folder.pop_back();
+    const std::string& d = step.folder;
+    if (d.empty() || (d.size() == 2 && isLetter(d[0]) && d[1] == ':')) {
+        step.present = true;
+        return step;
+    }
+    const std::size_t lastSeparator = findLastSeparator(d);
+    if (lastSeparator != std::string::npos)
+        step.parent = d.substr(0, lastSeparator + 1);
+    step.present = step.parent == d;
+    return step;
+}
+
 } // namespace pathtext

@@ -57,13 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Verdict v = judge(h, answer);
 
     ztest::StreamPeer peer(kCommTimeout);
-    if (!peer.ok())
-        Fail("no socket pair (descriptors leaking?)", data, size);
-    peer.send(answer);
-    if (h.peer == Peer::EndsStream)
-        peer.endOfStream();
-    if (h.peer == Peer::Gone)
-        peer.hangUp();
+    Deliver(peer, h, answer, data, size);
     zlink::ModbusSession s;
     Prime(s, h.addr);
 

@@ -142,6 +142,19 @@ inline bool Whole(Verdict& v) {
     std::abort();
 }
 
+// The peer's part of one input: the answer put into the stream before the transaction, then
+// the stream ended or the peer gone, as the input's leading field says.
+inline void Deliver(ztest::StreamPeer& peer, const Head& h, const Bytes& answer,
+                    const std::uint8_t* data, std::size_t size) {
+    if (!peer.ok())
+        Fail("no socket pair (descriptors leaking?)", data, size);
+    peer.send(answer);
+    if (h.peer == Peer::EndsStream)
+        peer.endOfStream();
+    if (h.peer == Peer::Gone)
+        peer.hangUp();
+}
+
 // A session that still holds an accepted answer of 23 registers from an earlier read, so that
 // a verdict that forgets to drop it shows.
 inline void Prime(zlink::ModbusSession& s, std::uint8_t addr) {

@@ -1,8 +1,9 @@
 // Start-up time of the program, seen from outside: from the exec of the program to its window
-// being mapped on an X display, next to the same for a bare Qt Widgets window (bare_window), in
-// interleaved pairs under one Xvfb server that the benchmark starts itself.
+// being mapped on an X display, next to the same for a bare Qt Widgets window (bare_window) and for
+// that window holding one caption (captioned_window), in interleaved rounds under one Xvfb server
+// that the benchmark starts itself.
 //
-//   startup_bench [PAIRS [PROGRAM BARE]]      PAIRS defaults to 12
+//   startup_bench [ROUNDS [PROGRAM BARE [CAPTIONED]]]      ROUNDS defaults to 12
 //
 // Needs Xvfb on the PATH. Each program runs with QT_QPA_PLATFORM=xcb and a throwaway
 // XDG_CONFIG_HOME, and is ended with SIGTERM once its window is mapped. There is no window
@@ -171,9 +172,12 @@ double Median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
-    const char* program = argc > 3 ? argv[2] : ZRT1SETUP_PATH;
-    const char* bare = argc > 3 ? argv[3] : BARE_WINDOW_PATH;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+    // The program, the bare window and the captioned window, in that order.
+    const char* programs[] = {argc > 3 ? argv[2] : ZRT1SETUP_PATH,
+                              argc > 3 ? argv[3] : BARE_WINDOW_PATH,
+                              argc > 4 ? argv[4] : CAPTIONED_WINDOW_PATH};
+    constexpr int Count = 3;
 
     char configDir[] = "/tmp/zrt-startup-XXXXXX";
     if (!mkdtemp(configDir)) {
@@ -188,37 +192,47 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Xvfb did not start (is it installed?)\n");
             status = 1;
         } else {
-            // One unmeasured start of each, so that both find their files in the page cache.
-            TimeToMap(watcher, program, server.display(), configDir);
-            TimeToMap(watcher, bare, server.display(), configDir);
-            std::vector<double> ours, bares, ratios;
-            for (int i = 0; i < pairs && status == 0; ++i) {
-                // Turns in both orders, so that neither always runs right after the other.
-                double a = 0, b = 0;
-                if (i % 2 == 0) {
-                    a = TimeToMap(watcher, program, server.display(), configDir);
-                    b = TimeToMap(watcher, bare, server.display(), configDir);
-                } else {
-                    b = TimeToMap(watcher, bare, server.display(), configDir);
-                    a = TimeToMap(watcher, program, server.display(), configDir);
+            // One unmeasured start of each, so that all find their files in the page cache.
+            for (const char* program : programs)
+                TimeToMap(watcher, program, server.display(), configDir);
+            std::vector<double> times[Count];
+            std::vector<double> ratios, captionedRatios;
+            for (int i = 0; i < rounds && status == 0; ++i) {
+                // Each round starts with another of the three, so that none always runs right
+                // after the same one.
+                double t[Count] = {};
+                for (int k = 0; k < Count && status == 0; ++k) {
+                    const int which = (i + k) % Count;
+                    t[which] = TimeToMap(watcher, programs[which], server.display(), configDir);
+                    if (t[which] < 0) {
+                        std::fprintf(stderr, "round %d: %s did not map a window within 30 s\n",
+                                     i + 1, programs[which]);
+                        status = 1;
+                    }
                 }
-                if (a < 0 || b < 0) {
-                    std::fprintf(stderr, "pair %d: a window was not mapped within 30 s\n", i + 1);
-                    status = 1;
+                if (status != 0)
                     break;
-                }
-                ours.push_back(a);
-                bares.push_back(b);
-                ratios.push_back(a / b);
-                std::printf("pair %2d: program %7.1f ms, bare window %7.1f ms, ratio %.2f\n", i + 1,
-                            a, b, a / b);
+                for (int k = 0; k < Count; ++k)
+                    times[k].push_back(t[k]);
+                ratios.push_back(t[0] / t[1]);
+                captionedRatios.push_back(t[2] / t[1]);
+                std::printf("round %2d: program %6.1f ms, bare window %6.1f ms, captioned window "
+                            "%6.1f ms; ratios to the bare window %.2f and %.2f\n",
+                            i + 1, t[0], t[1], t[2], t[0] / t[1], t[2] / t[1]);
                 std::fflush(stdout);
             }
             if (status == 0) {
-                std::printf("exec to mapped window, median of %d pairs: program %.1f ms, bare "
-                            "window %.1f ms, ratio %.2f (median of the pair ratios %.2f)\n",
-                            pairs, Median(ours), Median(bares), Median(ours) / Median(bares),
-                            Median(ratios));
+                const double ours = Median(times[0]), bare = Median(times[1]),
+                             captioned = Median(times[2]);
+                std::printf("exec to mapped window, medians of %d rounds: program %.1f ms, bare "
+                            "window %.1f ms, captioned window %.1f ms\n",
+                            rounds, ours, bare, captioned);
+                std::printf("program / bare window: ratio %.2f (median of the round ratios %.2f)\n",
+                            ours / bare, Median(ratios));
+                std::printf("captioned window / bare window: ratio %.2f (median of the round "
+                            "ratios %.2f)\n",
+                            captioned / bare, Median(captionedRatios));
+                std::printf("program / captioned window: ratio %.2f\n", ours / captioned);
             }
         }
     }

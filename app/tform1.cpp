@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QHash>
 #include <QToolTip>
 
 #include "accessibility.h"
@@ -95,18 +96,38 @@ bool TForm1::VisualThemeActive() {
     return s && s->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0;
 }
 
+namespace {
+
+// The control of a name and type among the form's controls gathered by name; none for no name.
+template <typename Control>
+Control* Named(const QHash<QString, QObject*>& byName, const char* name) {
+    return name ? qobject_cast<Control*>(byName.value(QLatin1String(name))) : nullptr;
+}
+
+} // namespace
+
 void TForm1::FillControlTables() {
+    // The form's controls by name, gathered in one walk of the form: asking the form for each of
+    // the 250 names in turn would walk its 230 controls every time. Names within a form are
+    // unique.
+    QHash<QString, QObject*> byName;
+    for (QObject* child : findChildren<QObject*>()) {
+        const QString name = child->objectName();
+        if (!name.isEmpty())
+            byName.insert(name, child);
+    }
+
     int i = 0;
     for (const auto& slot : device::SetpointSlots) {
-        SetpointEdits[i] = slot.editName ? findChild<QLineEdit*>(slot.editName) : nullptr;
-        SetpointLabels[i] =
-            slot.editName && slot.labelName ? findChild<QLabel*>(slot.labelName) : nullptr;
+        SetpointEdits[i] = Named<QLineEdit>(byName, slot.editName);
+        SetpointLabels[i] = slot.editName ? Named<QLabel>(byName, slot.labelName) : nullptr;
         ++i;
     }
-    auto fill = [this](std::vector<Indicator>& table, const auto& entries) {
+    auto fill = [&byName](std::vector<Indicator>& table, const auto& entries) {
         table.clear();
         for (const auto& e : entries)
-            table.push_back({findChild<TShape*>(e.shapeName), findChild<QLabel*>(e.labelName)});
+            table.push_back(
+                {Named<TShape>(byName, e.shapeName), Named<QLabel>(byName, e.labelName)});
     };
     fill(IoShapes, device::IoTable);
     fill(AbnormalShapes, device::AbnormalTable);

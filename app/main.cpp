@@ -4,9 +4,11 @@
 #include <exception>
 
 #include "apptexts.h"
+#include "fontconfigpreload.h"
 #include "tform1.h"
 
 int main(int argc, char** argv) {
+    FontConfigPreload fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(texts::AppTitle);
     // Ties the window to its menu entry and icon on the desktop.
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     try {
         InstallRussianQtTexts();
 
+        fonts.wait();
         TForm1 Form1;
         Form1.show();
         app.exec();

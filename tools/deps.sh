@@ -4,7 +4,7 @@
 # the package's dependencies; desktop-file-utils, appstream and man-db check the installed files.
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev
-          libmodbus-dev libcli11-dev nlohmann-json3-dev fonts-dejavu-core fonts-urw-base35
+          libmodbus-dev libcli11-dev nlohmann-json3-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
           help2man dpkg-dev file desktop-file-utils appstream man-db)
 # Further packages that one task needs (the fuzzers' clang, say) come as arguments.
 packages+=("$@")

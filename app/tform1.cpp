@@ -152,8 +152,11 @@ void TForm1::FormCreate() {
         panel->setBackgroundRole(pageRole);
     }
     ui.ComboBoxCom->clear();
+    QStringList ports;
+    ports.reserve(255);
     for (int n = 1; n <= 255; ++n)
-        ui.ComboBoxCom->addItem(QStringLiteral("COM%1").arg(n));
+        ports.append(QStringLiteral("COM%1").arg(n));
+    ui.ComboBoxCom->addItems(ports);
     ui.ComboBoxCom->setCurrentIndex(0);
     ui.EditMbAddr->setText(QStringLiteral("1"));
     ui.UpDown1->setPosition(1);

@@ -1,10 +1,6 @@
 // Our master against libmodbus's RTU server, an independent implementation of the slave side,
 // on a pseudo-terminal.
-#include <atomic>
-#include <cerrno>
-#include <modbus/modbus.h>
-#include <thread>
-
+#include "libmodbusserver.h"
 #include "linkfixture.h"
 
 namespace {
@@ -12,44 +8,21 @@ namespace {
 class LibmodbusServer : public LinkFixture {
   protected:
     void startServer(int registers) {
-        m_ctx = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
-        ASSERT_NE(m_ctx, nullptr);
-        modbus_set_slave(m_ctx, 1);
-        // The server works on the master end of the pseudo-terminal directly.
-        modbus_set_socket(m_ctx, peer.masterFd());
-        modbus_set_indication_timeout(m_ctx, 0, 50000);
-        m_map = modbus_mapping_new(0, 0, registers, 0);
-        ASSERT_NE(m_map, nullptr);
-        m_thread = std::thread([this] {
-            std::uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
-            while (!m_stop) {
-                const int rc = modbus_receive(m_ctx, query);
-                if (rc > 0)
-                    modbus_reply(m_ctx, query, rc, m_map);
-            }
-        });
+        ASSERT_TRUE(server.open(peer.masterFd(), registers));
+        server.serve();
     }
     void TearDown() override {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_map)
-            modbus_mapping_free(m_map);
-        if (m_ctx)
-            modbus_free(m_ctx); // the descriptor belongs to the peer
+        server.stop();
         LinkFixture::TearDown();
     }
 
-    modbus_t* m_ctx = nullptr;
-    modbus_mapping_t* m_map = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    ztest::LibmodbusRtuServer server;
 };
 
 TEST_F(LibmodbusServer, WrittenValuesReadBack) {
     startServer(23);
     for (int i = 0; i < 23; ++i)
-        m_map->tab_registers[i] = static_cast<std::uint16_t>(0x1100 + i);
+        server.registers()[i] = static_cast<std::uint16_t>(0x1100 + i);
     const std::uint16_t values[] = {0, 3, 10, 255, 2, 2, 5, 1000, 0, 1};
     std::uint16_t wire[10];
     for (int i = 0; i < 10; ++i)
@@ -60,11 +33,11 @@ TEST_F(LibmodbusServer, WrittenValuesReadBack) {
         EXPECT_EQ(zlink::AnswerRegister(s, k), 0x1100 + k) << "register " << k;
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(zlink::AnswerRegister(s, 13 + i), values[i]) << "register " << 13 + i;
-        EXPECT_EQ(m_map->tab_registers[13 + i], values[i]);
+        EXPECT_EQ(server.registers()[13 + i], values[i]);
     }
     const std::uint16_t open = zlink::ToWireOrder(1);
     EXPECT_EQ(zlink::WriteMultipleRegisters(s, s.hComm, 0, &open, 1), 1) << s.LastError;
-    EXPECT_EQ(m_map->tab_registers[0], 1);
+    EXPECT_EQ(server.registers()[0], 1);
 }
 
 TEST_F(LibmodbusServer, ExceptionAnswersGiveTheWrongLengthTexts) {

@@ -1,16 +1,15 @@
 #include "ctlprocess.h"
 
+#include "childprocess.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace ztest {
 
@@ -19,41 +18,22 @@ CtlProcess::CtlProcess(const std::vector<std::string>& args, bool stderrOnTermin
     int errPipe[2] = {-1, -1};
     if (pipe2(outPipe, O_CLOEXEC) != 0)
         return;
-    std::string errSlave;
+    // The child's end of standard error: a pseudo-terminal's slave or a pipe's writing end.
+    int errTarget = -1;
     if (stderrOnTerminal) {
         errPipe[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         grantpt(errPipe[0]);
         unlockpt(errPipe[0]);
-        errSlave = ptsname(errPipe[0]);
-    } else if (pipe2(errPipe, O_CLOEXEC) != 0) {
-        return;
+        errTarget = open(ptsname(errPipe[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } else {
+        if (pipe2(errPipe, O_CLOEXEC) != 0)
+            return;
+        errTarget = errPipe[1];
     }
-    std::vector<std::string> argvText{ZRT1CTL_PATH};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const pid_t parent = getpid();
-    m_pid = fork();
-    if (m_pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-        dup2(outPipe[1], STDOUT_FILENO);
-        if (stderrOnTerminal) {
-            const int slave = open(errSlave.c_str(), O_RDWR | O_NOCTTY);
-            dup2(slave, STDERR_FILENO);
-        } else {
-            dup2(errPipe[1], STDERR_FILENO);
-        }
-        execve(ZRT1CTL_PATH, argv.data(), environ);
-        _exit(127);
-    }
+    m_pid = SpawnChild(ZRT1CTL_PATH, args, SIGKILL,
+                       {{outPipe[1], STDOUT_FILENO}, {errTarget, STDERR_FILENO}});
     close(outPipe[1]);
-    if (!stderrOnTerminal)
-        close(errPipe[1]);
+    close(errTarget);
     m_out = outPipe[0];
     m_err = errPipe[0];
 }
@@ -110,7 +90,7 @@ CtlResult CtlProcess::finish(int timeoutMs) {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            m_result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            m_result.status = ShellStatus(status);
         } else if (std::chrono::steady_clock::now() >= deadline) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);

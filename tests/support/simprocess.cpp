@@ -1,5 +1,7 @@
 #include "simprocess.h"
 
+#include "childprocess.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -7,25 +9,14 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace ztest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int Decode(int status) {
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
-}
 
 } // namespace
 
@@ -35,26 +26,9 @@ SimProcess::SimProcess(const std::vector<std::string>& args, int startTimeoutMs)
         m_error = std::string("pipe: ") + std::strerror(errno);
         return;
     }
-    std::vector<std::string> argvText{ZRT1_SIM_PATH};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    // The simulator must not outlive a test that dies before its destructors run (an abort,
-    // a sanitizer report): the kernel sends it SIGTERM when this process goes.
-    const pid_t parent = getpid();
-    m_pid = fork();
-    if (m_pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(127);
-        dup2(pipeFds[1], STDOUT_FILENO);
-        execve(ZRT1_SIM_PATH, argv.data(), environ);
-        _exit(127);
-    }
+    // The simulator must not outlive a test that dies before its destructors run: the kernel
+    // sends it SIGTERM when this process goes.
+    m_pid = SpawnChild(ZRT1_SIM_PATH, args, SIGTERM, {{pipeFds[1], STDOUT_FILENO}});
     const int spawnErrno = errno;
     close(pipeFds[1]);
     m_stdout = pipeFds[0];
@@ -106,7 +80,7 @@ int SimProcess::waitExit(int timeoutMs) {
         int status = 0;
         const pid_t r = waitpid(m_pid, &status, WNOHANG);
         if (r == m_pid || (r < 0 && errno != EINTR)) {
-            m_status = r == m_pid ? Decode(status) : -1;
+            m_status = r == m_pid ? ShellStatus(status) : -1;
             m_pid = -1;
             return m_status;
         }

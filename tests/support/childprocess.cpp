@@ -18,7 +18,6 @@ pid_t SpawnChild(const std::string& program, const std::vector<std::string>& arg
     for (std::string& a : argvText)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::vector<Redirect> moves(redirects);
 
     const pid_t parent = getpid();
     const pid_t pid = fork();
@@ -27,7 +26,7 @@ pid_t SpawnChild(const std::string& program, const std::vector<std::string>& arg
         // The parent may have gone before the death signal was asked for.
         if (getppid() != parent)
             _exit(127);
-        for (const Redirect& r : moves)
+        for (const Redirect& r : redirects)
             dup2(r.from, r.target);
         execve(argv[0], argv.data(), environ);
         _exit(127);

@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <string>
 #include <sys/types.h>
-#include <utility>
 #include <vector>
 
 namespace ztest {

@@ -1,4 +1,4 @@
-#include "accessibility.h"
+#include "app/accessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -7,8 +7,8 @@
 #include <QKeySequence>
 #include <QToolButton>
 
-#include "apptexts.h"
-#include "tshape.h"
+#include "app/apptexts.h"
+#include "app/tshape.h"
 
 namespace {
 

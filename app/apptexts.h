@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "sessiontexts.h"
+#include "session/sessiontexts.h"
 
 // The window's own texts, exactly as the operator reads them. Texts of the unit's registers
 // and parameters live with the unit's description in device/; the link's reasons in link/.

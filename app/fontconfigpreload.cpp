@@ -1,4 +1,4 @@
-#include "fontconfigpreload.h"
+#include "app/fontconfigpreload.h"
 
 #include <system_error>
 

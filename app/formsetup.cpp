@@ -1,8 +1,8 @@
-#include "formsetup.h"
+#include "app/formsetup.h"
 
-#include "buttonpictures.h"
-#include "tshape.h"
-#include "tupdown.h"
+#include "app/buttonpictures.h"
+#include "app/tshape.h"
+#include "app/tupdown.h"
 #include "ui_tform1.h"
 
 #include <QAbstractButton>

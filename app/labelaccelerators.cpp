@@ -1,4 +1,4 @@
-#include "labelaccelerators.h"
+#include "app/labelaccelerators.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "linktracelog.h"
+#include "app/linktracelog.h"
 
-#include "linktrace.h"
+#include "link/linktrace.h"
 
 Q_LOGGING_CATEGORY(lcLink, "zrt1.link", QtInfoMsg)
 

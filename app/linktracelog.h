@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include "modbussession.h"
+#include "link/modbussession.h"
 
 // The frame trace of the window: every request and answer on the line, written through the
 // logging category "zrt1.link" (to standard error by default). It is off unless the category is

@@ -3,9 +3,9 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "apptexts.h"
-#include "fontconfigpreload.h"
-#include "tform1.h"
+#include "app/apptexts.h"
+#include "app/fontconfigpreload.h"
+#include "app/tform1.h"
 
 int main(int argc, char** argv) {
     FontConfigPreload fonts;

@@ -1,11 +1,11 @@
-#include "messageboxes.h"
+#include "app/messageboxes.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
 
-#include "apptexts.h"
+#include "app/apptexts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "app/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "texttoint.h"
+#include "parse/texttoint.h"
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Connection");
+const QString Section = QStringLiteral("Connection");
 
 // What reading one value gave: a number, or a stop because the stored value is not text.
 struct ReadOutcome {
@@ -23,7 +23,7 @@ struct ReadOutcome {
 };
 
 ReadOutcome readValue(QSettings& store, const QString& name, std::int32_t fallback) {
-    const QString key = kSection + QLatin1Char('/') + name;
+    const QString key = Section + QLatin1Char('/') + name;
     if (!store.contains(key))
         return {false, fallback};
     const QVariant v = store.value(key);
@@ -37,7 +37,7 @@ ReadOutcome readValue(QSettings& store, const QString& name, std::int32_t fallba
         text.truncate(zero);
     if (text.isEmpty())
         return {false, fallback};
-    const auto number = device::TextToInt(text.toStdString());
+    const auto number = zparse::TextToInt(text.toStdString());
     return {false, number ? *number : fallback};
 }
 
@@ -64,7 +64,7 @@ void createStore() {
         RegCloseKey(key);
 }
 
-constexpr QSettings::Format kFormat = QSettings::NativeFormat;
+constexpr QSettings::Format Format = QSettings::NativeFormat;
 
 } // namespace
 
@@ -88,7 +88,7 @@ void createStore() {
     }
 }
 
-constexpr QSettings::Format kFormat = QSettings::IniFormat;
+constexpr QSettings::Format Format = QSettings::IniFormat;
 
 } // namespace
 
@@ -97,7 +97,7 @@ constexpr QSettings::Format kFormat = QSettings::IniFormat;
 StoredSettings LoadSettings() {
     StoredSettings out;
     createStore();
-    QSettings store(SettingsFilePath(), kFormat);
+    QSettings store(SettingsFilePath(), Format);
     if (store.status() != QSettings::NoError)
         return out;
 
@@ -118,9 +118,9 @@ StoredSettings LoadSettings() {
 
 void SaveSettings(std::int32_t commPort, std::int32_t rtuAddr, std::int32_t timeout) {
     createStore();
-    QSettings store(SettingsFilePath(), kFormat);
-    store.setValue(kSection + QStringLiteral("/CommPort"), QString::number(commPort));
-    store.setValue(kSection + QStringLiteral("/RtuAddr"), QString::number(rtuAddr));
-    store.setValue(kSection + QStringLiteral("/Timeout"), QString::number(timeout));
+    QSettings store(SettingsFilePath(), Format);
+    store.setValue(Section + QStringLiteral("/CommPort"), QString::number(commPort));
+    store.setValue(Section + QStringLiteral("/RtuAddr"), QString::number(rtuAddr));
+    store.setValue(Section + QStringLiteral("/Timeout"), QString::number(timeout));
     store.sync();
 }

@@ -1,19 +1,19 @@
-#include "tform1.h"
+#include "app/tform1.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QHash>
 #include <QToolTip>
 
-#include "accessibility.h"
-#include "formsetup.h"
-#include "labelaccelerators.h"
-#include "linktracelog.h"
-#include "setpoints.h"
-#include "settings.h"
-#include "tshape.h"
-#include "tupdown.h"
-#include "valvestates.h"
+#include "app/accessibility.h"
+#include "app/formsetup.h"
+#include "app/labelaccelerators.h"
+#include "app/linktracelog.h"
+#include "device/setpoints.h"
+#include "app/settings.h"
+#include "app/tshape.h"
+#include "app/tupdown.h"
+#include "device/valvestates.h"
 
 TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
     if (boxes) {
@@ -118,7 +118,7 @@ void TForm1::FillControlTables() {
     }
 
     int i = 0;
-    for (const auto& slot : device::SetpointSlots) {
+    for (const auto& slot : zdevice::SetpointSlots) {
         SetpointEdits[i] = Named<QLineEdit>(byName, slot.editName);
         SetpointLabels[i] = slot.editName ? Named<QLabel>(byName, slot.labelName) : nullptr;
         ++i;
@@ -129,12 +129,12 @@ void TForm1::FillControlTables() {
             table.push_back(
                 {Named<TShape>(byName, e.shapeName), Named<QLabel>(byName, e.labelName)});
     };
-    fill(IoShapes, device::IoTable);
-    fill(AbnormalShapes, device::AbnormalTable);
-    fill(BlockReasonShapes, device::BlockReasonTable);
-    fill(LastCmdShapes, device::LastCommandTable);
-    fill(ValveState1Shapes, device::ValveState1Entries);
-    fill(ValveState2Shapes, device::ValveState2Entries);
+    fill(IoShapes, zdevice::IoTable);
+    fill(AbnormalShapes, zdevice::AbnormalTable);
+    fill(BlockReasonShapes, zdevice::BlockReasonTable);
+    fill(LastCmdShapes, zdevice::LastCommandTable);
+    fill(ValveState1Shapes, zdevice::ValveState1Entries);
+    fill(ValveState2Shapes, zdevice::ValveState2Entries);
     // Each caption names its indicator for assistive technology.
     for (const auto* table : {&IoShapes, &AbnormalShapes, &BlockReasonShapes, &LastCmdShapes,
                               &ValveState1Shapes, &ValveState2Shapes})
@@ -172,8 +172,8 @@ void TForm1::FormCreate() {
     Session.CommTimeout = stored.timeout;
 
     FillControlTables();
-    SetGroupAvailable(device::Availability::Never, false);
-    SetGroupAvailable(device::Availability::HardwareInterlock, false);
+    SetGroupAvailable(zdevice::Availability::Never, false);
+    SetGroupAvailable(zdevice::Availability::HardwareInterlock, false);
     ui.ComboBoxIndMedUdef->setEnabled(false);
     ui.Label101->setEnabled(false);
     ui.PageControl->setCurrentIndex(0);

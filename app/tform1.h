@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "indications.h"
-#include "messageboxes.h"
-#include "modbusrtu.h"
-#include "registers.h"
+#include "device/indications.h"
+#include "app/messageboxes.h"
+#include "link/modbusrtu.h"
+#include "device/registers.h"
 #include "ui_tform1.h"
 
 class QLabel;
@@ -42,7 +42,7 @@ class TForm1 : public QWidget {
     std::int32_t PollCount = 0;
     std::int32_t SetpointCount = 0;
     bool RefreshSetpoints = false;
-    std::array<std::uint16_t, device::RegisterCount> Regs{};
+    std::array<std::uint16_t, zdevice::RegisterCount> Regs{};
     std::array<std::int32_t, 11> SetpointValues{};
 
     // --- ordered tables of controls, filled once at start-up ------------------------------
@@ -99,10 +99,10 @@ class TForm1 : public QWidget {
     // One group of bit indicators: its shapes and the description of the register it shows.
     struct BitGroup {
         const std::vector<Indicator>* shapes;
-        const device::BitTable* data;
+        const zdevice::BitTable* data;
     };
     std::array<BitGroup, 4> BitGroups() const;
-    void SetGroupAvailable(device::Availability availability, bool available);
+    void SetGroupAvailable(zdevice::Availability availability, bool available);
     void SetTextValid(QLineEdit* edit, bool valid);
     void FillControlTables();
     void ConnectHandlers();

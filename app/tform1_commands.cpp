@@ -1,17 +1,17 @@
 // Remote commands: one bit written into the unit's command word.
-#include "apptexts.h"
-#include "command.h"
-#include "commands.h"
-#include "tform1.h"
+#include "app/apptexts.h"
+#include "session/command.h"
+#include "device/commands.h"
+#include "app/tform1.h"
 
 void TForm1::ActionSendCmd(QObject* sender) {
     TimerMb.stop();
     const std::pair<QAction*, std::uint16_t> commands[] = {
-        {ui.ActionCmdOpen, device::CmdOpen},
-        {ui.ActionCmdClose, device::CmdClose},
-        {ui.ActionCmdStop, device::CmdStop},
-        {ui.ActionCmdRstAbnormal, device::CmdResetProtections},
-        {ui.ActionCmdOil, device::CmdLubricate},
+        {ui.ActionCmdOpen, zdevice::CmdOpen},
+        {ui.ActionCmdClose, zdevice::CmdClose},
+        {ui.ActionCmdStop, zdevice::CmdStop},
+        {ui.ActionCmdRstAbnormal, zdevice::CmdResetProtections},
+        {ui.ActionCmdOil, zdevice::CmdLubricate},
     };
     const std::uint16_t* value = nullptr;
     for (const auto& [action, v] : commands) {

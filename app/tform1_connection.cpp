@@ -1,12 +1,12 @@
 // Connecting, the polling cycle, disconnecting and the idle-time enabling of the actions.
-#include "apptexts.h"
-#include "poll.h"
-#include "texttoint.h"
-#include "tform1.h"
-#include "tupdown.h"
+#include "app/apptexts.h"
+#include "session/pollcycle.h"
+#include "parse/texttoint.h"
+#include "app/tform1.h"
+#include "app/tupdown.h"
 
 int TForm1::ParseMbAddr() {
-    const auto value = device::TextToInt(ui.EditMbAddr->text().toStdString());
+    const auto value = zparse::TextToInt(ui.EditMbAddr->text().toStdString());
     if (!value || *value < 1 || *value > 32) {
         SetTextValid(ui.EditMbAddr, false);
         return 0;

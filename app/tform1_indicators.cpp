@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "tform1.h"
-#include "tshape.h"
-#include "valvestates.h"
+#include "app/tform1.h"
+#include "app/tshape.h"
+#include "device/valvestates.h"
 
 namespace {
 
@@ -17,16 +17,16 @@ bool enabledInWindow(const QWidget* w) {
 } // namespace
 
 std::array<TForm1::BitGroup, 4> TForm1::BitGroups() const {
-    // The shape tables in the order of device::StatusBitTables, each with its description.
+    // The shape tables in the order of zdevice::StatusBitTables, each with its description.
     const std::vector<Indicator>* shapes[] = {&IoShapes, &AbnormalShapes, &BlockReasonShapes,
                                               &LastCmdShapes};
     std::array<BitGroup, 4> groups{};
     for (std::size_t t = 0; t < groups.size(); ++t)
-        groups[t] = {shapes[t], &device::StatusBitTables[t]};
+        groups[t] = {shapes[t], &zdevice::StatusBitTables[t]};
     return groups;
 }
 
-void TForm1::SetGroupAvailable(device::Availability availability, bool available) {
+void TForm1::SetGroupAvailable(zdevice::Availability availability, bool available) {
     for (const BitGroup& group : BitGroups()) {
         for (std::size_t i = 0; i < group.shapes->size(); ++i) {
             if ((*group.data)[i].availability != availability)
@@ -41,9 +41,9 @@ void TForm1::SetGroupAvailable(device::Availability availability, bool available
 }
 
 void TForm1::ApplyFeatureLevel(bool firstAcceptedPoll) {
-    using device::Availability;
+    using zdevice::Availability;
     SetGroupAvailable(Availability::HardwareInterlock,
-                      device::IsAvailable(Availability::HardwareInterlock, FeatureLevel));
+                      zdevice::IsAvailable(Availability::HardwareInterlock, FeatureLevel));
     if (FeatureLevel >= 4) {
         if (firstAcceptedPoll) {
             ui.ComboBoxIndMedUdef->setEnabled(true);
@@ -55,9 +55,9 @@ void TForm1::ApplyFeatureLevel(bool firstAcceptedPoll) {
         ui.Label101->setEnabled(false);
     }
     SetGroupAvailable(Availability::Failure,
-                      device::IsAvailable(Availability::Failure, FeatureLevel));
+                      zdevice::IsAvailable(Availability::Failure, FeatureLevel));
     SetGroupAvailable(Availability::LocalControl,
-                      device::IsAvailable(Availability::LocalControl, FeatureLevel));
+                      zdevice::IsAvailable(Availability::LocalControl, FeatureLevel));
 }
 
 void TForm1::ShowStatusBits() {
@@ -85,10 +85,10 @@ void TForm1::ShowValveStates() {
         ui.EditCmdCount->setText(QString());
         return;
     }
-    light(ValveState1Shapes, device::ValveState1Entry(Regs[device::RegValveStateDetailed]));
-    light(ValveState2Shapes, device::ValveState2Entry(Regs[device::RegValveStateShort]));
+    light(ValveState1Shapes, zdevice::ValveState1Entry(Regs[zdevice::RegValveStateDetailed]));
+    light(ValveState2Shapes, zdevice::ValveState2Entry(Regs[zdevice::RegValveStateShort]));
     ui.EditCmdCount->setEnabled(true);
-    ui.EditCmdCount->setText(QString::number(Regs[device::RegCommandCounter]));
+    ui.EditCmdCount->setText(QString::number(Regs[zdevice::RegCommandCounter]));
 }
 
 void TForm1::SetTextValid(QLineEdit* edit, bool valid) {

@@ -1,10 +1,10 @@
 // Searching the line for units: addresses 1 to 32, one short read each.
 #include <QApplication>
 
-#include "apptexts.h"
-#include "probe.h"
-#include "tform1.h"
-#include "tupdown.h"
+#include "app/apptexts.h"
+#include "session/probe.h"
+#include "app/tform1.h"
+#include "app/tupdown.h"
 
 void TForm1::ActionSearchExecute() {
     // A tick still armed from the last connection must not poll the line while the search

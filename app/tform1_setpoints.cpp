@@ -3,14 +3,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "apptexts.h"
-#include "dipword.h"
-#include "setpoints.h"
-#include "setpointwrite.h"
-#include "tform1.h"
+#include "app/apptexts.h"
+#include "device/dipword.h"
+#include "device/setpoints.h"
+#include "session/setpointwrite.h"
+#include "app/tform1.h"
 
 bool TForm1::SetpointInRange(std::int32_t value, int slot) const {
-    return device::SetpointInRange(value, slot);
+    return zdevice::SetpointInRange(value, slot);
 }
 
 bool TForm1::ReadSetpointEdit(QLineEdit* edit, std::int32_t& value, int slot) const {
@@ -44,7 +44,7 @@ void TForm1::ShowSetpoints() {
 
     if (DataValid) {
         ui.EditSetpointChCount->setEnabled(true);
-        ui.EditSetpointChCount->setText(QString::number(Regs[device::RegSetpointChangeCounter]));
+        ui.EditSetpointChCount->setText(QString::number(Regs[zdevice::RegSetpointChangeCounter]));
     } else {
         ui.EditSetpointChCount->setEnabled(false);
         ui.EditSetpointChCount->setText(QString());
@@ -57,12 +57,12 @@ void TForm1::ShowSetpoints() {
             e->setText(QString());
         }
     } else {
-        const std::uint16_t dip = Regs[device::RegDipWord];
+        const std::uint16_t dip = Regs[zdevice::RegDipWord];
         for (QLineEdit* e : dipFields)
             e->setEnabled(true);
-        ui.EditDIPMbAddr->setText(QString::number(device::DipAddress(dip)));
-        ui.EditDIPSolenoidPwr->setText(QString::fromUtf8(device::CoilVoltageText(dip)));
-        ui.EditDIPKvoKvzInversion->setText(QString::fromUtf8(device::LimitSwitchTypeText(dip)));
+        ui.EditDIPMbAddr->setText(QString::number(zdevice::DipAddress(dip)));
+        ui.EditDIPSolenoidPwr->setText(QString::fromUtf8(zdevice::CoilVoltageText(dip)));
+        ui.EditDIPKvoKvzInversion->setText(QString::fromUtf8(zdevice::LimitSwitchTypeText(dip)));
     }
 }
 

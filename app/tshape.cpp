@@ -1,4 +1,4 @@
-#include "tshape.h"
+#include "app/tshape.h"
 
 #include <QPainter>
 

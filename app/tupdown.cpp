@@ -1,6 +1,6 @@
-#include "tupdown.h"
+#include "app/tupdown.h"
 
-#include "texttoint.h"
+#include "parse/texttoint.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -122,7 +122,7 @@ bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
 
 void TUpDown::followAssociateText(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    const auto value = device::TextToInt(std::string_view(utf8.constData(), utf8.size()));
+    const auto value = zparse::TextToInt(std::string_view(utf8.constData(), utf8.size()));
     if (value && *value >= m_minimum && *value <= m_maximum)
         storePosition(*value);
 }

@@ -15,9 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "linktrace.h"
-#include "modbusrtu.h"
-#include "portmap.h"
+#include "link/linktrace.h"
+#include "link/modbusrtu.h"
+#include "link/portmap.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "portmapdir.h"
-#include "ptypeer.h"
-#include "tform1.h"
+#include "tests/support/portmapdir.h"
+#include "tests/support/ptypeer.h"
+#include "app/tform1.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // count comes from section 0 and covers the whole file with all-zero section headers, and a PE
 // file whose section table and resource directories are as long as their 16-bit counts allow.
 // Usage: versionread_bench [rounds [part of a case name]]
-#include "extfileutils.h"
+#include "utils/extfileutils.h"
 
 #include <algorithm>
 #include <chrono>

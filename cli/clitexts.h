@@ -4,7 +4,7 @@
 
 // zrt1ctl's own texts. What it shares with the window (link reasons, write failures, version
 // messages) comes from link/linktexts.h and session/sessiontexts.h.
-namespace zctl::texts {
+namespace zcli::texts {
 
 inline constexpr const char* NoPort =
     "Порт не задан: в настройках программы нет порта из списка COM1...COM255; укажите --port.";
@@ -33,4 +33,4 @@ inline std::string ExtraParameters(unsigned firmware) {
            ":";
 }
 
-} // namespace zctl::texts
+} // namespace zcli::texts

@@ -1,15 +1,15 @@
-#include "format.h"
+#include "cli/format.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 
-#include "dipword.h"
-#include "registers.h"
-#include "valvestates.h"
+#include "device/dipword.h"
+#include "device/registers.h"
+#include "device/valvestates.h"
 
-namespace zctl {
+namespace zcli {
 
 std::string Heading(const char* framed) {
     std::string s = framed;
@@ -43,24 +43,24 @@ std::string TimeStamp() {
 }
 
 std::string DipText(std::uint16_t word) {
-    return std::string(device::DipAddressCaption) + " " + std::to_string(device::DipAddress(word)) +
-           "; " + device::DipCoilVoltageCaption + " " + device::CoilVoltageText(word) + "; " +
-           device::DipLimitSwitchCaption + " " + device::LimitSwitchTypeText(word);
+    return std::string(zdevice::DipAddressCaption) + " " + std::to_string(zdevice::DipAddress(word)) +
+           "; " + zdevice::DipCoilVoltageCaption + " " + zdevice::CoilVoltageText(word) + "; " +
+           zdevice::DipLimitSwitchCaption + " " + zdevice::LimitSwitchTypeText(word);
 }
 
 nlohmann::json DipJson(std::uint16_t word) {
     return {{"word", word},
-            {"address", device::DipAddress(word)},
-            {"coil_voltage", std::stoi(device::CoilVoltageText(word))},
-            {"limit_switch", device::LimitSwitchTypeText(word)},
-            {"limit_switch_normally_closed", (word & device::DipLimitSwitchNormallyClosed) != 0}};
+            {"address", zdevice::DipAddress(word)},
+            {"coil_voltage", std::stoi(zdevice::CoilVoltageText(word))},
+            {"limit_switch", zdevice::LimitSwitchTypeText(word)},
+            {"limit_switch_normally_closed", (word & zdevice::DipLimitSwitchNormallyClosed) != 0}};
 }
 
 namespace {
 
 const char* valveCaption(int list, std::uint16_t code) {
-    return list == 1 ? device::ValveState1Entries[device::ValveState1Entry(code)].caption
-                     : device::ValveState2Entries[device::ValveState2Entry(code)].caption;
+    return list == 1 ? zdevice::ValveState1Entries[zdevice::ValveState1Entry(code)].caption
+                     : zdevice::ValveState2Entries[zdevice::ValveState2Entry(code)].caption;
 }
 
 } // namespace
@@ -87,13 +87,13 @@ nlohmann::json StatusJson(const zsession::StatusView& view) {
                           {"value", g.value},
                           {"indications", items}});
     }
-    const auto& s1 = device::ValveState1Entries[view.valveState1Entry];
-    const auto& s2 = device::ValveState2Entries[view.valveState2Entry];
+    const auto& s1 = zdevice::ValveState1Entries[view.valveState1Entry];
+    const auto& s2 = zdevice::ValveState2Entries[view.valveState2Entry];
     return {{"groups", groups},
             {"valve_state_1",
-             {{"heading", Heading(device::ValveState1Heading)}, {"caption", s1.caption}}},
+             {{"heading", Heading(zdevice::ValveState1Heading)}, {"caption", s1.caption}}},
             {"valve_state_2",
-             {{"heading", Heading(device::ValveState2Heading)},
+             {{"heading", Heading(zdevice::ValveState2Heading)},
               {"caption", s2.hidden ? nlohmann::json(nullptr) : nlohmann::json(s2.caption)}}},
             {"command_counter", view.commandCounter},
             {"parameter_change_counter", view.setpointChangeCounter}};
@@ -103,4 +103,4 @@ void PrintJson(const nlohmann::json& doc) {
     std::cout << doc.dump() << std::endl;
 }
 
-} // namespace zctl
+} // namespace zcli

@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "poll.h"
-#include "statusview.h"
+#include "session/pollcycle.h"
+#include "session/statusview.h"
 
 // Pieces of output shared by the sub-commands: texts as the window shows them, and the same
 // data as JSON.
-namespace zctl {
+namespace zcli {
 
 // A group title without the spaces the window frames it with.
 std::string Heading(const char* framed);
@@ -32,4 +32,4 @@ nlohmann::json StatusJson(const zsession::StatusView& view);
 // Prints a JSON document on one line (for --json output).
 void PrintJson(const nlohmann::json& doc);
 
-} // namespace zctl
+} // namespace zcli

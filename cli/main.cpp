@@ -5,16 +5,16 @@
 #include <iostream>
 #include <optional>
 
-#include "clitexts.h"
-#include "exitcodes.h"
-#include "sessiontexts.h"
-#include "storedsettings.h"
-#include "subcommands.h"
-#include "texttoint.h"
+#include "cli/clitexts.h"
+#include "cli/exitcodes.h"
+#include "session/sessiontexts.h"
+#include "cli/storedsettings.h"
+#include "cli/subcommands.h"
+#include "parse/texttoint.h"
 
 namespace {
 
-using namespace zctl;
+using namespace zcli;
 
 // The options every sub-command takes, as typed.
 struct CommonOptions {
@@ -52,7 +52,7 @@ int resolve(const CommonOptions& o, Target& t) {
         if (t.port.find('/') == std::string::npos) {
             std::transform(t.port.begin(), t.port.end(), t.port.begin(),
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-            const auto n = t.port.compare(0, 3, "COM") == 0 ? device::TextToInt(t.port.substr(3))
+            const auto n = t.port.compare(0, 3, "COM") == 0 ? zparse::TextToInt(t.port.substr(3))
                                                             : std::nullopt;
             if (!n || *n < 1 || *n > 255 || t.port.size() > 6 || t.port[3] < '1' ||
                 t.port[3] > '9') {
@@ -68,7 +68,7 @@ int resolve(const CommonOptions& o, Target& t) {
     }
     t.address = stored.address;
     if (!o.address.empty()) {
-        const auto a = device::TextToInt(o.address);
+        const auto a = zparse::TextToInt(o.address);
         if (!a || *a < 1 || *a > 32) {
             std::cerr << o.address << zsession::texts::BadAddressSuffix << "\n";
             return ExitBadUsage;

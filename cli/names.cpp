@@ -1,16 +1,16 @@
-#include "names.h"
+#include "cli/names.h"
 
-#include "texttoint.h"
+#include "parse/texttoint.h"
 
-namespace zctl {
+namespace zcli {
 
 int SlotByName(const std::string& text) {
     for (const ParameterName& p : ParameterNames)
         if (text == p.name)
             return p.slot;
-    if (const auto reg = device::TextToInt(text)) {
+    if (const auto reg = zparse::TextToInt(text)) {
         for (const ParameterName& p : ParameterNames)
-            if (device::SetpointSlots[p.slot].reg == *reg)
+            if (zdevice::SetpointSlots[p.slot].reg == *reg)
                 return p.slot;
     }
     return -1;
@@ -23,11 +23,11 @@ const char* NameOfSlot(int slot) {
     return "";
 }
 
-const device::RemoteCommand* CommandByName(const std::string& name) {
+const zdevice::RemoteCommand* CommandByName(const std::string& name) {
     for (const CommandName& c : CommandNames)
         if (name == c.name)
             return c.command;
     return nullptr;
 }
 
-} // namespace zctl
+} // namespace zcli

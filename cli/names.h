@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "commands.h" // device/commands.h
-#include "setpoints.h"
+#include "device/commands.h" // device/commands.h
+#include "device/setpoints.h"
 
 // The words by which zrt1ctl names parameters and commands on its command line and in its
 // parameter files. Captions, ranges and values come from device/.
-namespace zctl {
+namespace zcli {
 
 struct ParameterName {
     int slot;
@@ -23,14 +23,14 @@ inline constexpr ParameterName ParameterNames[] = {
 
 struct CommandName {
     const char* name;
-    const device::RemoteCommand* command;
+    const zdevice::RemoteCommand* command;
 };
 
 inline constexpr CommandName CommandNames[] = {
-    {"open", &device::RemoteCommands[0]},
-    {"close", &device::RemoteCommands[1]},
-    {"stop", &device::RemoteCommands[2]},
-    {"reset", &device::RemoteCommands[3]},
+    {"open", &zdevice::RemoteCommands[0]},
+    {"close", &zdevice::RemoteCommands[1]},
+    {"stop", &zdevice::RemoteCommands[2]},
+    {"reset", &zdevice::RemoteCommands[3]},
 };
 
 // The slot named by a parameter name or by its register number (13 to 22, not 21); -1 when
@@ -40,6 +40,6 @@ int SlotByName(const std::string& text);
 const char* NameOfSlot(int slot);
 
 // The command of a name; null for any other text.
-const device::RemoteCommand* CommandByName(const std::string& name);
+const zdevice::RemoteCommand* CommandByName(const std::string& name);
 
-} // namespace zctl
+} // namespace zcli

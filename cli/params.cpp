@@ -4,23 +4,23 @@
 #include <iostream>
 #include <map>
 
-#include "clitexts.h"
-#include "exitcodes.h"
-#include "format.h"
-#include "names.h"
-#include "registers.h"
-#include "sessiontexts.h"
-#include "setpointwrite.h"
-#include "subcommands.h"
-#include "texttoint.h"
+#include "cli/clitexts.h"
+#include "cli/exitcodes.h"
+#include "cli/format.h"
+#include "cli/names.h"
+#include "device/registers.h"
+#include "session/sessiontexts.h"
+#include "session/setpointwrite.h"
+#include "cli/subcommands.h"
+#include "parse/texttoint.h"
 
-namespace zctl {
+namespace zcli {
 namespace {
 
 std::string rangeText(int slot) {
-    if (slot == device::IntermediateSetpointSlot)
+    if (slot == zdevice::IntermediateSetpointSlot)
         return "0, 1";
-    const device::SetpointRange& r = device::SetpointRanges[slot];
+    const zdevice::SetpointRange& r = zdevice::SetpointRanges[slot];
     return std::string(r.zeroSwitchesOff ? "0, " : "") + std::to_string(r.low) + "..." +
            std::to_string(r.high);
 }
@@ -38,27 +38,27 @@ nlohmann::json parametersJson(const UnitLink& link) {
     const auto& st = link.state;
     nlohmann::json params = nlohmann::json::array();
     for (int slot : slotsInUse(st.SetpointCount)) {
-        const device::SetpointSlot& d = device::SetpointSlots[slot];
+        const zdevice::SetpointSlot& d = zdevice::SetpointSlots[slot];
         nlohmann::json p = {{"name", NameOfSlot(slot)},
                             {"register", d.reg},
                             {"caption", d.caption},
                             {"value", st.Regs[static_cast<std::size_t>(d.reg)]}};
-        if (slot == device::IntermediateSetpointSlot) {
-            p["choices"] = {device::IntermediateListTexts[0], device::IntermediateListTexts[1]};
+        if (slot == zdevice::IntermediateSetpointSlot) {
+            p["choices"] = {zdevice::IntermediateListTexts[0], zdevice::IntermediateListTexts[1]};
         } else {
-            const device::SetpointRange& r = device::SetpointRanges[slot];
+            const zdevice::SetpointRange& r = zdevice::SetpointRanges[slot];
             p["unit"] = d.unit;
             p["low"] = r.low;
             p["high"] = r.high;
             p["zero_switches_off"] = r.zeroSwitchesOff;
-            p["in_range"] = device::SetpointInRange(st.Regs[static_cast<std::size_t>(d.reg)], slot);
+            p["in_range"] = zdevice::SetpointInRange(st.Regs[static_cast<std::size_t>(d.reg)], slot);
         }
         params.push_back(p);
     }
     return {{"address", link.target.address},
             {"firmware", st.FeatureLevel},
-            {"parameter_change_counter", st.Regs[device::RegSetpointChangeCounter]},
-            {"dip", DipJson(st.Regs[device::RegDipWord])},
+            {"parameter_change_counter", st.Regs[zdevice::RegSetpointChangeCounter]},
+            {"dip", DipJson(st.Regs[zdevice::RegDipWord])},
             {"parameters", params}};
 }
 
@@ -66,23 +66,23 @@ void printParameters(const UnitLink& link) {
     const auto& st = link.state;
     std::cout << "Блок " << link.target.address << ", версия ПО " << st.FeatureLevel << "\n";
     for (int slot : slotsInUse(st.SetpointCount)) {
-        const device::SetpointSlot& d = device::SetpointSlots[slot];
+        const zdevice::SetpointSlot& d = zdevice::SetpointSlots[slot];
         const std::uint16_t value = st.Regs[static_cast<std::size_t>(d.reg)];
         std::cout << d.reg << "  " << NameOfSlot(slot) << "  " << d.caption << " " << value;
-        if (slot == device::IntermediateSetpointSlot)
-            std::cout << " (" << device::IntermediateListTexts[value != 0 ? 1 : 0] << ")";
-        else if (!device::SetpointInRange(value, slot))
+        if (slot == zdevice::IntermediateSetpointSlot)
+            std::cout << " (" << zdevice::IntermediateListTexts[value != 0 ? 1 : 0] << ")";
+        else if (!zdevice::SetpointInRange(value, slot))
             std::cout << " (" << texts::OutOfRange << " " << rangeText(slot) << ")";
         std::cout << "\n";
     }
-    std::cout << device::SetpointChangeCounterCaption << " "
-              << st.Regs[device::RegSetpointChangeCounter] << "\n"
-              << DipText(st.Regs[device::RegDipWord]) << std::endl;
+    std::cout << zdevice::SetpointChangeCounterCaption << " "
+              << st.Regs[zdevice::RegSetpointChangeCounter] << "\n"
+              << DipText(st.Regs[zdevice::RegDipWord]) << std::endl;
 }
 
 // The caption the window's invalid-value message starts with: the label of the slot.
 std::string captionOf(int slot) {
-    return device::SetpointSlots[slot].caption;
+    return zdevice::SetpointSlots[slot].caption;
 }
 
 struct Given {
@@ -147,7 +147,7 @@ Given fromFile(const std::string& file) {
 // A given value that fails its range fails without asking the unit; the intermediate-state
 // list takes 0 or 1.
 bool intermediateValue(const std::string& text, bool& on) {
-    const auto v = device::TextToInt(text);
+    const auto v = zparse::TextToInt(text);
     if (!v || (*v != 0 && *v != 1))
         return false;
     on = *v == 1;
@@ -203,7 +203,7 @@ int RunSet(const Target& target, bool json, const SetRequest& request) {
     // Values that fail whatever the unit holds are refused before the line is touched.
     for (const auto& [slot, text] : given.texts) {
         bool on = false;
-        const bool ok = slot == device::IntermediateSetpointSlot
+        const bool ok = slot == zdevice::IntermediateSetpointSlot
                             ? intermediateValue(text, on)
                             : zsession::ReadSetpointText(text, slot).has_value();
         if (!ok)
@@ -224,8 +224,8 @@ int RunSet(const Target& target, bool json, const SetRequest& request) {
     if (!extra.empty() && !request.ignoreExtra) {
         std::cerr << texts::ExtraParameters(static_cast<unsigned>(st.FeatureLevel));
         for (int slot : extra)
-            std::cerr << " " << device::SetpointSlots[slot].reg << " (" << NameOfSlot(slot)
-                      << ") \"" << device::SetpointSlots[slot].caption << "\"";
+            std::cerr << " " << zdevice::SetpointSlots[slot].reg << " (" << NameOfSlot(slot)
+                      << ") \"" << zdevice::SetpointSlots[slot].caption << "\"";
         std::cerr << "." << texts::IgnoreExtraHint << "\n";
         return ExitBadUsage;
     }
@@ -234,14 +234,14 @@ int RunSet(const Target& target, bool json, const SetRequest& request) {
     // unit holds now.
     zsession::SetpointInput input;
     for (int i = 0; i < st.SetpointCount; ++i) {
-        if (!device::SetpointSlots[i].editName)
+        if (!zdevice::SetpointSlots[i].editName)
             continue;
         const auto it = given.texts.find(i);
         input.texts[static_cast<std::size_t>(i)] =
             it != given.texts.end() ? it->second : std::to_string(st.Regs[13 + i]);
     }
-    const int last = device::IntermediateSetpointSlot;
-    input.intermediateOn = st.Regs[static_cast<std::size_t>(device::RegFirstSetpoint + last)] != 0;
+    const int last = zdevice::IntermediateSetpointSlot;
+    input.intermediateOn = st.Regs[static_cast<std::size_t>(zdevice::RegFirstSetpoint + last)] != 0;
     if (const auto it = given.texts.find(last); it != given.texts.end())
         intermediateValue(it->second, input.intermediateOn);
 
@@ -271,9 +271,9 @@ int RunSet(const Target& target, bool json, const SetRequest& request) {
     }
     std::string differences;
     for (int i = 0; i < plan.count; ++i) {
-        const std::uint16_t held = st.Regs[static_cast<std::size_t>(device::RegFirstSetpoint + i)];
+        const std::uint16_t held = st.Regs[static_cast<std::size_t>(zdevice::RegFirstSetpoint + i)];
         if (held != plan.words[static_cast<std::size_t>(i)])
-            differences += "\n  " + std::to_string(device::RegFirstSetpoint + i) + ": " +
+            differences += "\n  " + std::to_string(zdevice::RegFirstSetpoint + i) + ": " +
                            std::to_string(plan.words[static_cast<std::size_t>(i)]) + " -> " +
                            std::to_string(held);
     }
@@ -290,4 +290,4 @@ int RunSet(const Target& target, bool json, const SetRequest& request) {
     return ExitDone;
 }
 
-} // namespace zctl
+} // namespace zcli

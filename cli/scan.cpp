@@ -3,17 +3,17 @@
 #include <optional>
 #include <unistd.h>
 
-#include "clitexts.h"
-#include "exitcodes.h"
-#include "firmware.h"
-#include "format.h"
-#include "modbusrtu.h"
-#include "probe.h"
-#include "registers.h"
-#include "sessiontexts.h"
-#include "subcommands.h"
+#include "cli/clitexts.h"
+#include "cli/exitcodes.h"
+#include "device/firmware.h"
+#include "cli/format.h"
+#include "link/modbusrtu.h"
+#include "session/probe.h"
+#include "device/registers.h"
+#include "session/sessiontexts.h"
+#include "cli/subcommands.h"
 
-namespace zctl {
+namespace zcli {
 namespace {
 
 struct Found {
@@ -24,10 +24,10 @@ struct Found {
 
 // The DIP word lies beyond the probe's registers: one more read of the unit's block.
 std::optional<std::uint16_t> readDip(zlink::ModbusSession& s, unsigned version) {
-    const int count = device::PollCountFor(version);
+    const int count = zdevice::PollCountFor(version);
     if (zlink::ReadHoldingRegisters(s, s.hComm, 0, static_cast<std::uint16_t>(count)) != count)
         return std::nullopt;
-    return zlink::AnswerRegister(s, device::RegDipWord);
+    return zlink::AnswerRegister(s, zdevice::RegDipWord);
 }
 
 } // namespace
@@ -63,9 +63,9 @@ int RunScan(const Target& target, bool json) {
             const auto& r = f.probe.regs;
             units.push_back({{"address", f.address},
                              {"firmware", f.probe.version()},
-                             {"supported", device::IsSupportedVersion(f.probe.version())},
-                             {"valve_state_1", ValveStateJson(1, r[device::RegValveStateDetailed])},
-                             {"valve_state_2", ValveStateJson(2, r[device::RegValveStateShort])},
+                             {"supported", zdevice::IsSupportedVersion(f.probe.version())},
+                             {"valve_state_1", ValveStateJson(1, r[zdevice::RegValveStateDetailed])},
+                             {"valve_state_2", ValveStateJson(2, r[zdevice::RegValveStateShort])},
                              {"dip", f.dip ? DipJson(*f.dip) : nlohmann::json(nullptr)}});
         }
         PrintJson({{"port", target.port}, {"units", units}});
@@ -74,9 +74,9 @@ int RunScan(const Target& target, bool json) {
             const auto& r = f.probe.regs;
             const unsigned v = f.probe.version();
             std::cout << "Адрес " << f.address << ": версия ПО " << v << " ("
-                      << (device::IsSupportedVersion(v) ? texts::Supported : texts::NotSupported)
-                      << "); " << ValveStateText(1, r[device::RegValveStateDetailed]) << " / "
-                      << ValveStateText(2, r[device::RegValveStateShort]) << "; "
+                      << (zdevice::IsSupportedVersion(v) ? texts::Supported : texts::NotSupported)
+                      << "); " << ValveStateText(1, r[zdevice::RegValveStateDetailed]) << " / "
+                      << ValveStateText(2, r[zdevice::RegValveStateShort]) << "; "
                       << (f.dip ? DipText(*f.dip) : std::string("DIP: ?")) << "\n";
         }
         std::cout << (found.empty()
@@ -87,4 +87,4 @@ int RunScan(const Target& target, bool json) {
     return found.empty() ? ExitNoUnit : ExitDone;
 }
 
-} // namespace zctl
+} // namespace zcli

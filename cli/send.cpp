@@ -1,18 +1,18 @@
 // zrt1ctl send: one command into the command word, once the unit's version is accepted.
 #include <iostream>
 
-#include "clitexts.h"
-#include "command.h"
-#include "exitcodes.h"
-#include "format.h"
-#include "names.h"
-#include "sessiontexts.h"
-#include "subcommands.h"
+#include "cli/clitexts.h"
+#include "session/command.h"
+#include "cli/exitcodes.h"
+#include "cli/format.h"
+#include "cli/names.h"
+#include "session/sessiontexts.h"
+#include "cli/subcommands.h"
 
-namespace zctl {
+namespace zcli {
 
 int RunSend(const Target& target, bool json, const std::string& name) {
-    const device::RemoteCommand* command = CommandByName(name);
+    const zdevice::RemoteCommand* command = CommandByName(name);
     if (!command)
         return ExitBadUsage; // the parser admits only the names above
 
@@ -33,4 +33,4 @@ int RunSend(const Target& target, bool json, const std::string& name) {
     return ExitDone;
 }
 
-} // namespace zctl
+} // namespace zcli

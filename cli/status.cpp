@@ -1,14 +1,14 @@
 // zrt1ctl status: one accepted poll, read as the window shows it.
 #include <iostream>
 
-#include "clitexts.h"
-#include "exitcodes.h"
-#include "format.h"
-#include "registers.h"
-#include "subcommands.h"
-#include "valvestates.h"
+#include "cli/clitexts.h"
+#include "cli/exitcodes.h"
+#include "cli/format.h"
+#include "device/registers.h"
+#include "cli/subcommands.h"
+#include "device/valvestates.h"
 
-namespace zctl {
+namespace zcli {
 
 int RunStatus(const Target& target, bool json) {
     UnitLink link(target);
@@ -23,7 +23,7 @@ int RunStatus(const Target& target, bool json) {
         nlohmann::json doc = StatusJson(view);
         doc["address"] = target.address;
         doc["firmware"] = st.FeatureLevel;
-        doc["dip"] = DipJson(st.Regs[device::RegDipWord]);
+        doc["dip"] = DipJson(st.Regs[zdevice::RegDipWord]);
         PrintJson(doc);
         return ExitDone;
     }
@@ -47,15 +47,15 @@ int RunStatus(const Target& target, bool json) {
         if (!lacking.empty())
             std::cout << "  " << texts::Lacking << ": " << lacking << "\n";
     }
-    const auto& s2 = device::ValveState2Entries[view.valveState2Entry];
-    std::cout << Heading(device::ValveState1Heading) << ": "
-              << device::ValveState1Entries[view.valveState1Entry].caption << "\n"
-              << Heading(device::ValveState2Heading) << ": " << (s2.hidden ? "-" : s2.caption)
+    const auto& s2 = zdevice::ValveState2Entries[view.valveState2Entry];
+    std::cout << Heading(zdevice::ValveState1Heading) << ": "
+              << zdevice::ValveState1Entries[view.valveState1Entry].caption << "\n"
+              << Heading(zdevice::ValveState2Heading) << ": " << (s2.hidden ? "-" : s2.caption)
               << "\n"
-              << device::CommandCounterCaption << " " << view.commandCounter << "\n"
-              << device::SetpointChangeCounterCaption << " " << view.setpointChangeCounter
+              << zdevice::CommandCounterCaption << " " << view.commandCounter << "\n"
+              << zdevice::SetpointChangeCounterCaption << " " << view.setpointChangeCounter
               << std::endl;
     return ExitDone;
 }
 
-} // namespace zctl
+} // namespace zcli

@@ -1,13 +1,13 @@
-#include "storedsettings.h"
+#include "cli/storedsettings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 
-#include "portmap.h"
-#include "texttoint.h"
+#include "link/portmap.h"
+#include "parse/texttoint.h"
 
-namespace zctl {
+namespace zcli {
 namespace {
 
 std::string trim(const std::string& s) {
@@ -100,7 +100,7 @@ StoredConnection LoadStoredConnection(const std::string& file) {
         const auto text = iniText(*raw[k]);
         if (!text)
             break; // a value of another type stops loading
-        if (const auto number = device::TextToInt(*text))
+        if (const auto number = zparse::TextToInt(*text))
             values[k] = *number;
     }
 
@@ -113,4 +113,4 @@ StoredConnection LoadStoredConnection(const std::string& file) {
     return out;
 }
 
-} // namespace zctl
+} // namespace zcli

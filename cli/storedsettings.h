@@ -6,7 +6,7 @@
 
 // The window's stored connection settings, read (never written) as the defaults of zrt1ctl:
 // $XDG_CONFIG_HOME/Norvant/ZRT1Setup/1.0.conf, section [Connection], values as decimal text.
-namespace zctl {
+namespace zcli {
 
 struct StoredConnection {
     std::optional<std::string> port; // "COM1" ...; none when the stored index is outside the list
@@ -21,4 +21,4 @@ std::string SettingsFile();
 // loading there, leaving it and the later ones at their defaults.
 StoredConnection LoadStoredConnection(const std::string& file);
 
-} // namespace zctl
+} // namespace zcli

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "unitlink.h"
+#include "cli/unitlink.h"
 
 // The sub-commands of zrt1ctl. Each returns the exit status (exitcodes.h).
-namespace zctl {
+namespace zcli {
 
 int RunScan(const Target& target, bool json);
 int RunStatus(const Target& target, bool json);
@@ -23,4 +23,4 @@ int RunSet(const Target& target, bool json, const SetRequest& request);
 
 int RunSend(const Target& target, bool json, const std::string& command);
 
-} // namespace zctl
+} // namespace zcli

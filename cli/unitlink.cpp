@@ -1,18 +1,18 @@
-#include "unitlink.h"
+#include "cli/unitlink.h"
 
 #include <csignal>
 #include <ctime>
 #include <iostream>
 
-#include "command.h"
-#include "exitcodes.h"
-#include "linktexts.h"
-#include "linktrace.h"
-#include "modbusrtu.h"
-#include "serialport.h"
-#include "sessiontexts.h"
+#include "session/command.h"
+#include "cli/exitcodes.h"
+#include "link/linktexts.h"
+#include "link/linktrace.h"
+#include "link/modbusrtu.h"
+#include "link/serialport.h"
+#include "session/sessiontexts.h"
 
-namespace zctl {
+namespace zcli {
 
 int OpenTargetPort(zlink::ModbusSession& s, const std::string& port) {
     if (port.find('/') == std::string::npos)
@@ -133,4 +133,4 @@ bool PollPause(int ms) {
     return sigtimedwait(&set, nullptr, &left) < 0;
 }
 
-} // namespace zctl
+} // namespace zcli

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "linkstatus.h"
-#include "modbussession.h"
-#include "poll.h"
+#include "session/linkstatus.h"
+#include "link/modbussession.h"
+#include "session/pollcycle.h"
 
 // The line and the one unit a command of zrt1ctl works with: where the port is, the open port,
 // and the poll state of the unit, with the window's rules for failures.
-namespace zctl {
+namespace zcli {
 
 // Where and how to reach the unit, after the defaults have been applied.
 struct Target {
@@ -60,4 +60,4 @@ bool PollPause(int ms);
 // Blocks SIGINT and SIGTERM so that PollPause can wait for them; call once at start.
 void CatchStopSignals();
 
-} // namespace zctl
+} // namespace zcli

@@ -6,20 +6,20 @@
 #include <map>
 #include <optional>
 
-#include "clitexts.h"
-#include "command.h"
-#include "exitcodes.h"
-#include "format.h"
-#include "names.h"
-#include "registers.h"
-#include "sessiontexts.h"
-#include "setpoints.h"
-#include "statusview.h"
-#include "strokemeter.h"
-#include "subcommands.h"
-#include "valvestates.h"
+#include "cli/clitexts.h"
+#include "session/command.h"
+#include "cli/exitcodes.h"
+#include "cli/format.h"
+#include "cli/names.h"
+#include "device/registers.h"
+#include "session/sessiontexts.h"
+#include "device/setpoints.h"
+#include "session/statusview.h"
+#include "session/strokemeter.h"
+#include "cli/subcommands.h"
+#include "device/valvestates.h"
 
-namespace zctl {
+namespace zcli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -34,16 +34,16 @@ const char* stepKey(zsession::StrokeStep step) {
 }
 // The caption of the step as list №1 of the valve state names it ("Доход до КВО", ...).
 const char* stepCaption(zsession::StrokeStep step, int dir) {
-    const int code = (step == zsession::StrokeStep::Leave    ? device::StepLeaveSwitch
-                      : step == zsession::StrokeStep::Travel ? device::StepTravel
-                                                             : device::StepHoldOn) +
-                     (dir > 0 ? 0 : device::ClosingStepOffset);
-    return device::ValveState1Entries[device::ValveState1Entry(static_cast<std::uint16_t>(code))]
+    const int code = (step == zsession::StrokeStep::Leave    ? zdevice::StepLeaveSwitch
+                      : step == zsession::StrokeStep::Travel ? zdevice::StepTravel
+                                                             : zdevice::StepHoldOn) +
+                     (dir > 0 ? 0 : zdevice::ClosingStepOffset);
+    return zdevice::ValveState1Entries[zdevice::ValveState1Entry(static_cast<std::uint16_t>(code))]
         .caption;
 }
 // "Открытие" or "Закрытие", as list №2 names the moves.
 const char* directionCaption(int dir) {
-    return device::ValveState2Entries[dir > 0 ? device::StateOpening : device::StateClosing]
+    return zdevice::ValveState2Entries[dir > 0 ? zdevice::StateOpening : zdevice::StateClosing]
         .caption;
 }
 
@@ -116,8 +116,8 @@ void Watcher::accepted(const zsession::RegisterImage& regs, int featureLevel) {
         }
     }
     const std::pair<int, const char*> lists[] = {
-        {device::RegValveStateDetailed, device::ValveState1Heading},
-        {device::RegValveStateShort, device::ValveState2Heading}};
+        {zdevice::RegValveStateDetailed, zdevice::ValveState1Heading},
+        {zdevice::RegValveStateShort, zdevice::ValveState2Heading}};
     for (int k = 0; k < 2; ++k) {
         const int reg = lists[k].first;
         if (!m_first && regs[reg] == m_prev[reg])
@@ -130,8 +130,8 @@ void Watcher::accepted(const zsession::RegisterImage& regs, int featureLevel) {
               {"caption", state["caption"]}});
     }
     const std::pair<int, const char*> counters[] = {
-        {device::RegCommandCounter, device::CommandCounterCaption},
-        {device::RegSetpointChangeCounter, device::SetpointChangeCounterCaption}};
+        {zdevice::RegCommandCounter, zdevice::CommandCounterCaption},
+        {zdevice::RegSetpointChangeCounter, zdevice::SetpointChangeCounterCaption}};
     for (const auto& [reg, caption] : counters) {
         if (!m_first && regs[reg] == m_prev[reg])
             continue;
@@ -145,7 +145,7 @@ void Watcher::accepted(const zsession::RegisterImage& regs, int featureLevel) {
 }
 
 void Watcher::stroke(const zsession::StrokeTiming& m, const zsession::RegisterImage& regs) {
-    const device::SetpointSlot& slot = device::SetpointSlots[m.slot];
+    const zdevice::SetpointSlot& slot = zdevice::SetpointSlots[m.slot];
     const int parameter = regs[static_cast<std::size_t>(slot.reg)];
     const std::optional<double> margin = marginOf(m, parameter);
     std::string text = std::string(directionCaption(m.direction)) + ", " +
@@ -222,7 +222,7 @@ int RunWatch(const Target& target, bool json, const std::string& command) {
 
     Watcher watcher(link, json);
     watcher.accepted(link.state.Regs, link.state.FeatureLevel);
-    if (const device::RemoteCommand* c = CommandByName(command)) {
+    if (const zdevice::RemoteCommand* c = CommandByName(command)) {
         if (int r = link.sendCommand(c->value); r != ExitDone)
             return r;
     }
@@ -241,4 +241,4 @@ int RunWatch(const Target& target, bool json, const std::string& command) {
     return ExitDone;
 }
 
-} // namespace zctl
+} // namespace zcli

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Values written alone into the command word (register 0); each sets exactly one bit.
-namespace device {
+namespace zdevice {
 
 constexpr std::uint16_t CmdOpen = 0x01;
 constexpr std::uint16_t CmdClose = 0x02;
@@ -23,4 +23,4 @@ inline constexpr RemoteCommand RemoteCommands[] = {
     {CmdResetProtections, "Сброс защит"},
 };
 
-} // namespace device
+} // namespace zdevice

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The DIP-switch word (register 11): the unit's address and two hardware choices.
-namespace device {
+namespace zdevice {
 
 constexpr std::uint16_t DipAddressMask = 0x001F;
 constexpr std::uint16_t DipLimitSwitchNormallyClosed = 0x4000; // bit 14
@@ -35,4 +35,4 @@ constexpr const char* CoilVoltageText(std::uint16_t word) {
     return (word & DipCoilVoltage110) ? "110" : "24";
 }
 
-} // namespace device
+} // namespace zdevice

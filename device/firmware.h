@@ -1,7 +1,7 @@
 #pragma once
 
 // How the firmware version in register 8 sizes a session with the unit.
-namespace device {
+namespace zdevice {
 
 // The highest firmware version the tool understands.
 constexpr unsigned MaxSupportedVersion = 5;
@@ -25,4 +25,4 @@ constexpr bool IsSupportedVersion(unsigned version) {
     return version >= 1 && version <= MaxSupportedVersion;
 }
 
-} // namespace device
+} // namespace zdevice

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <iterator>
 
-#include "registers.h"
+#include "device/registers.h"
 
 // The bit indicators of registers 1, 4, 5 and 6: one row per bit, bit 0 first, which is also
 // the top-to-bottom order of the rows in the window.
-namespace device {
+namespace zdevice {
 
 // Which firmware levels support an indication.
 enum class Availability {
@@ -145,4 +145,4 @@ inline constexpr BitTable LastCommandTable{RegLastCommand, LastCommandIndication
 inline constexpr BitTable StatusBitTables[] = {IoTable, AbnormalTable, BlockReasonTable,
                                                LastCommandTable};
 
-} // namespace device
+} // namespace zdevice

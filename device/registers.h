@@ -4,7 +4,7 @@
 
 // Holding-register numbers of the ZRT-1 unit, as carried in the Modbus requests themselves
 // (register 0 is starting address 0; no 40001-style offset).
-namespace device {
+namespace zdevice {
 
 constexpr int RegCommand = 0;                // command word, written alone
 constexpr int RegIo = 1;                     // discrete inputs and outputs (bit field)
@@ -65,4 +65,4 @@ constexpr std::uint16_t LastCloseRemote = 1u << 1;
 constexpr std::uint16_t LastStopRemote = 1u << 2;
 constexpr std::uint16_t LastResetRemote = 1u << 3;
 
-} // namespace device
+} // namespace zdevice

@@ -4,7 +4,7 @@
 
 // The unit's parameter slots: slot i lives in register 13 + i. Units below firmware 4 have
 // slots 0 to 7, later ones slots 0 to 9.
-namespace device {
+namespace zdevice {
 
 struct SetpointSlot {
     int reg;               // holding register of the slot
@@ -64,4 +64,4 @@ constexpr bool SetpointInRange(std::int32_t value, int slot) {
     return (r.zeroSwitchesOff && value == 0) || (value >= r.low && value <= r.high);
 }
 
-} // namespace device
+} // namespace zdevice

@@ -6,7 +6,7 @@
 
 // The two one-of-N lists that show the valve state: list №1 from the detailed code in
 // register 2, list №2 from the short code in register 3. Entries are in on-screen order.
-namespace device {
+namespace zdevice {
 
 // Short codes (register 3); the detailed codes split opening into 21 to 26 and closing into
 // 41 to 46 and use these for the other states.
@@ -90,4 +90,4 @@ constexpr int ValveState2Entry(std::uint16_t reg3) {
     return reg3 <= StateUndetermined ? static_cast<int>(reg3) : ValveState2EntryCount - 1;
 }
 
-} // namespace device
+} // namespace zdevice

@@ -3,7 +3,7 @@
 // against what its description promises (lengths, characters left or removed, line counts,
 // agreement between the comparisons). The parameter-list buffer is allocated with exactly the
 // bytes the caller promises, so a write past it is caught by the address sanitizer.
-#include "extstrutils.h"
+#include "utils/extstrutils.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -6,7 +6,7 @@
 // answer that the other end has put into the stream before the request goes out.
 #include <cstring>
 
-#include "linkharness.h"
+#include "fuzz/linkharness.h"
 
 using namespace zfuzz;
 
@@ -50,13 +50,13 @@ Verdict judge(const Head& h, const Bytes& answer) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < kHeadSize)
+    if (size < HeadSize)
         return 0;
     const Head h = ReadHead(data);
-    const Bytes answer(data + kHeadSize, data + size);
+    const Bytes answer(data + HeadSize, data + size);
     const Verdict v = judge(h, answer);
 
-    ztest::StreamPeer peer(kCommTimeout);
+    ztest::StreamPeer peer(HarnessCommTimeout);
     Deliver(peer, h, answer, data, size);
     zlink::ModbusSession s;
     Prime(s, h.addr);

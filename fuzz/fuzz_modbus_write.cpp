@@ -7,7 +7,7 @@
 // the other end has put into the stream before the request goes out.
 #include <cstring>
 
-#include "linkharness.h"
+#include "fuzz/linkharness.h"
 
 using namespace zfuzz;
 
@@ -57,14 +57,14 @@ Verdict judge(const Head& h, const Bytes& values, const Bytes& answer) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < kHeadSize)
+    if (size < HeadSize)
         return 0;
     const Head h = ReadHead(data);
     const std::size_t valueBytes = refused(h) ? 0 : 2 * static_cast<std::size_t>(h.count);
-    if (size < kHeadSize + valueBytes)
+    if (size < HeadSize + valueBytes)
         return 0;
-    const Bytes values(data + kHeadSize, data + kHeadSize + valueBytes);
-    const Bytes answer(data + kHeadSize + valueBytes, data + size);
+    const Bytes values(data + HeadSize, data + HeadSize + valueBytes);
+    const Bytes answer(data + HeadSize + valueBytes, data + size);
     const Verdict v = judge(h, values, answer);
 
     // The words handed over lie in memory exactly as their bytes go on the line.
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!values.empty())
         std::memcpy(words.data(), values.data(), values.size());
 
-    ztest::StreamPeer peer(kCommTimeout);
+    ztest::StreamPeer peer(HarnessCommTimeout);
     Deliver(peer, h, answer, data, size);
     zlink::ModbusSession s;
     Prime(s, h.addr);

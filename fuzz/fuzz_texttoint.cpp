@@ -2,7 +2,7 @@
 // second reading of the same rule written here (strip, prefix, digits, then the range), and
 // both must agree. Numbers taken from the input are also written out in decimal and in each
 // hexadecimal form and must read back as themselves.
-#include "texttoint.h"
+#include "parse/texttoint.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -78,14 +78,14 @@ void roundTrip(std::int32_t value) {
     std::snprintf(forms[5], sizeof(forms[5]), "%s0x%08llx", sign,
                   static_cast<unsigned long long>(magnitude));
     for (const char* form : forms)
-        check(device::TextToInt(form) == value, "number does not read back", form);
+        check(zparse::TextToInt(form) == value, "number does not read back", form);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::optional<std::int32_t> value = device::TextToInt(text);
+    const std::optional<std::int32_t> value = zparse::TextToInt(text);
     check(value == referenceRead(text), "TextToInt and the second reading differ", text);
     if (value)
         roundTrip(*value);

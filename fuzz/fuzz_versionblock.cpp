@@ -8,7 +8,7 @@
 //    content's root length names, and the same answers as the bare block;
 //  - bit 0 set, bit 1 clear: a whole file (ELF, PE or anything) read the same way: whatever
 //    the reader gives back must be a piece of the file, cut to its root length.
-#include "versionblock.h"
+#include "utils/versionblock.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,7 +26,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const char* const kKeys[] = {"FileVersion", "", "a\\b", "CompanyName", "\\", "ProductVersion"};
+const char* const Keys[] = {"FileVersion", "", "a\\b", "CompanyName", "\\", "ProductVersion"};
 
 void check(bool condition, const char* what) {
     if (condition)
@@ -80,7 +80,7 @@ void put(Bytes& b, std::size_t at, std::uint64_t value, std::size_t width, bool 
 // An ELF file with a null section, the version section holding `content` and the names.
 Bytes elfAround(const std::uint8_t* content, std::size_t size, bool is64, bool bigEndian) {
     const std::string names =
-        std::string("\0", 1) + versionblock::kElfSection + '\0' + ".shstrtab" + '\0';
+        std::string("\0", 1) + versionblock::ElfSection + '\0' + ".shstrtab" + '\0';
     const std::size_t dataAt = 64, namesAt = dataAt + size;
     const std::size_t table = (namesAt + names.size() + 7) & ~std::size_t(7);
     const std::size_t entry = is64 ? 64 : 40, word = is64 ? 8 : 4;
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0];
     ++data;
     --size;
-    const char* key = kKeys[(mode >> 4) % (sizeof(kKeys) / sizeof(kKeys[0]))];
+    const char* key = Keys[(mode >> 4) % (sizeof(Keys) / sizeof(Keys[0]))];
 
     if (!(mode & 1)) {
         const Answers bare = ask(data, size, key);

@@ -8,10 +8,9 @@ add_library(zrt_link_fuzz STATIC
     ${PROJECT_SOURCE_DIR}/link/serialport_posix.cpp
     ${PROJECT_SOURCE_DIR}/link/serialtimeouts.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/streampeer.cpp)
-target_include_directories(zrt_link_fuzz PUBLIC ${PROJECT_SOURCE_DIR}/link
-                           ${PROJECT_SOURCE_DIR}/tests/support)
+add_library(zrt::link_fuzz ALIAS zrt_link_fuzz)
 target_compile_options(zrt_link_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined
                        -fno-omit-frame-pointer)
 
-zrt_add_fuzzer(fuzz_modbus_read SOURCES fuzz_modbus_read.cpp LIBS zrt_link_fuzz)
-zrt_add_fuzzer(fuzz_modbus_write SOURCES fuzz_modbus_write.cpp LIBS zrt_link_fuzz)
+zrt_add_fuzzer(fuzz_modbus_read SOURCES fuzz_modbus_read.cpp LIBS zrt::link_fuzz)
+zrt_add_fuzzer(fuzz_modbus_write SOURCES fuzz_modbus_write.cpp LIBS zrt::link_fuzz)

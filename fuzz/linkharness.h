@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "modbusrtu.h"
-#include "streampeer.h"
+#include "link/modbusrtu.h"
+#include "tests/support/streampeer.h"
 
 namespace zfuzz {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // The session's time-out while fuzzing, in ms: the bounds a read reaches on the stream's clock.
-constexpr std::int32_t kCommTimeout = 100;
-constexpr std::int64_t kMs = 1000000;
+constexpr std::int32_t HarnessCommTimeout = 100;
+constexpr std::int64_t Ms = 1000000;
 
 // How the other end behaves around the answer.
 enum class Peer {
@@ -37,7 +37,7 @@ struct Head {
     std::uint16_t first = 0;
     std::uint16_t count = 0;
 };
-constexpr std::size_t kHeadSize = 5;
+constexpr std::size_t HeadSize = 5;
 
 inline Head ReadHead(const std::uint8_t* d) {
     Head h;
@@ -114,8 +114,8 @@ inline bool Take(const Head& h, const Bytes& answer, std::size_t expected, Verdi
     }
     // Nothing at all: the total bound of 1 ms a byte plus the time-out plus 10 ms; after some
     // bytes: the gap limit, as all of them were there at once.
-    v.endsAt = n == 0 ? (static_cast<std::int64_t>(expected) + kCommTimeout + 10) * kMs
-                      : kCommTimeout * kMs;
+    v.endsAt = n == 0 ? (static_cast<std::int64_t>(expected) + HarnessCommTimeout + 10) * Ms
+                      : HarnessCommTimeout * Ms;
     return true;
 }
 

@@ -1,9 +1,9 @@
-#include "linktrace.h"
+#include "link/linktrace.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "linktexts.h"
+#include "link/linktexts.h"
 
 namespace zlink {
 namespace {

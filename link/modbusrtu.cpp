@@ -1,17 +1,17 @@
-#include "modbusrtu.h"
+#include "link/modbusrtu.h"
 
 #include <chrono>
 #include <cstring>
 
-#include "linktexts.h"
-#include "portmap.h"
+#include "link/linktexts.h"
+#include "link/portmap.h"
 
 namespace zlink {
 namespace {
 
 // The most registers one standard request may carry; anything more would not fit the frames.
-constexpr std::uint16_t kMaxReadCount = 125;
-constexpr std::uint16_t kMaxWriteCount = 123;
+constexpr std::uint16_t MaxReadCount = 125;
+constexpr std::uint16_t MaxWriteCount = 123;
 
 void putCrc(std::uint8_t* frame, std::size_t length) {
     const std::uint16_t crc = ModbusCrc16(frame, length);
@@ -133,7 +133,7 @@ namespace {
 int readRegisters(ModbusSession& s, int port, std::uint16_t first, std::uint16_t count,
                   std::size_t& received) {
     s.RxRegisters = 0;
-    if (count == 0 || count > kMaxReadCount) {
+    if (count == 0 || count > MaxReadCount) {
         s.LastError = texts::BadRequestSize;
         return 0;
     }
@@ -164,7 +164,7 @@ int readRegisters(ModbusSession& s, int port, std::uint16_t first, std::uint16_t
 int writeRegisters(ModbusSession& s, int port, std::uint16_t first, const std::uint16_t* values,
                    std::uint16_t count, std::size_t& received) {
     s.RxRegisters = 0; // the echo about to be read is no read answer
-    if (count == 0 || count > kMaxWriteCount || values == nullptr) {
+    if (count == 0 || count > MaxWriteCount || values == nullptr) {
         s.LastError = texts::BadRequestSize;
         return 0;
     }

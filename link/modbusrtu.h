@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "modbussession.h"
+#include "link/modbussession.h"
 
 // The Modbus RTU master: the port session of a ModbusSession, the CRC, and the two functions
 // the tool uses, 3 (Read Holding Registers) and 16 (Write Multiple Registers).

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "linktrace.h"
-#include "serialport.h"
+#include "link/linktrace.h"
+#include "link/serialport.h"
 
 namespace zlink {
 

@@ -1,6 +1,6 @@
-#include "serialport.h"
+#include "link/serialport.h"
 
-#include "lineseam.h"
+#include "link/lineseam.h"
 
 #include <cerrno>
 #include <ctime>
@@ -43,7 +43,7 @@ std::int64_t nowNs(LineClock* clock) {
     return clock ? clock->nowNs() : monotonicNs();
 }
 
-constexpr std::int64_t kNsPerMs = 1000000LL;
+constexpr std::int64_t NsPerMs = 1000000LL;
 
 // Waits for `events` on `handle` until `deadlineNs`. Returns the revents, 0 on time-out,
 // -1 on a failure of the wait itself.
@@ -157,7 +157,7 @@ IoResult WriteSerial(int handle, const std::uint8_t* data, std::size_t length) {
     const CommTimeouts& t = state.timeouts;
     const std::int64_t deadline =
         nowNs(state.clock) +
-        (t.writePerByte * static_cast<std::int64_t>(length) + t.writeConstant) * kNsPerMs;
+        (t.writePerByte * static_cast<std::int64_t>(length) + t.writeConstant) * NsPerMs;
     while (result.count < length) {
         const ssize_t n = write(handle, data + result.count, length - result.count);
         if (n > 0) {
@@ -187,12 +187,12 @@ IoResult ReadSerial(int handle, std::uint8_t* data, std::size_t length) {
     const CommTimeouts& t = state.timeouts;
     const std::int64_t start = nowNs(state.clock);
     const std::int64_t totalDeadline =
-        start + (t.readPerByte * static_cast<std::int64_t>(length) + t.readConstant) * kNsPerMs;
+        start + (t.readPerByte * static_cast<std::int64_t>(length) + t.readConstant) * NsPerMs;
     std::int64_t lastByte = 0;
     while (result.count < length) {
         std::int64_t deadline = totalDeadline;
         if (result.count > 0 && t.readInterval > 0) {
-            const std::int64_t gapDeadline = lastByte + t.readInterval * kNsPerMs;
+            const std::int64_t gapDeadline = lastByte + t.readInterval * NsPerMs;
             if (gapDeadline < deadline)
                 deadline = gapDeadline;
         }

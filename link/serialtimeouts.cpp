@@ -1,4 +1,4 @@
-#include "serialport.h"
+#include "link/serialport.h"
 
 // The bounds of a port, the same on every system: each back end applies them its own way.
 namespace zlink {

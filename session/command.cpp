@@ -1,13 +1,13 @@
-#include "command.h"
+#include "session/command.h"
 
-#include "modbusrtu.h"
-#include "registers.h"
+#include "link/modbusrtu.h"
+#include "device/registers.h"
 
 namespace zsession {
 
 LinkStatus SendCommand(zlink::ModbusSession& s, std::uint16_t command) {
     const std::uint16_t word = zlink::ToWireOrder(command);
-    return StatusOf(zlink::WriteMultipleRegisters(s, s.hComm, device::RegCommand, &word, 1), 1);
+    return StatusOf(zlink::WriteMultipleRegisters(s, s.hComm, zdevice::RegCommand, &word, 1), 1);
 }
 
 } // namespace zsession

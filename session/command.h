@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "linkstatus.h"
-#include "modbussession.h"
+#include "session/linkstatus.h"
+#include "link/modbussession.h"
 
 namespace zsession {
 

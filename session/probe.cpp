@@ -1,20 +1,20 @@
-#include "probe.h"
+#include "session/probe.h"
 
 #include <chrono>
 #include <thread>
 
-#include "firmware.h"
-#include "modbusrtu.h"
-#include "registers.h"
+#include "device/firmware.h"
+#include "link/modbusrtu.h"
+#include "device/registers.h"
 
 namespace zsession {
 
 unsigned ProbeResult::version() const {
-    return regs[device::RegFirmwareVersion];
+    return regs[zdevice::RegFirmwareVersion];
 }
 
 bool ProbeResult::offered() const {
-    return status == LinkStatus::Done && device::IsSupportedVersion(version());
+    return status == LinkStatus::Done && zdevice::IsSupportedVersion(version());
 }
 
 ProbeResult Probe(zlink::ModbusSession& s, int address) {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "linkstatus.h"
-#include "modbussession.h"
+#include "session/linkstatus.h"
+#include "link/modbussession.h"
 
 // The probe of a line search: one short read of registers 0 to 8 at one address.
 namespace zsession {

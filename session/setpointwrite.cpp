@@ -1,14 +1,14 @@
-#include "setpointwrite.h"
+#include "session/setpointwrite.h"
 
-#include "modbusrtu.h"
-#include "registers.h"
-#include "texttoint.h"
+#include "link/modbusrtu.h"
+#include "device/registers.h"
+#include "parse/texttoint.h"
 
 namespace zsession {
 
 std::optional<std::int32_t> ReadSetpointText(std::string_view text, int slot) {
-    const auto number = device::TextToInt(text);
-    if (!number || !device::SetpointInRange(*number, slot))
+    const auto number = zparse::TextToInt(text);
+    if (!number || !zdevice::SetpointInRange(*number, slot))
         return std::nullopt;
     return number;
 }
@@ -35,11 +35,11 @@ SetpointPlan PlanSetpointWrite(const SetpointInput& input, int setpointCount, in
 }
 
 LinkStatus WriteSetpoints(zlink::ModbusSession& s, const SetpointPlan& plan) {
-    std::array<std::uint16_t, device::SetpointSlotCount> wire{};
+    std::array<std::uint16_t, zdevice::SetpointSlotCount> wire{};
     for (int i = 0; i < plan.count; ++i)
         wire[static_cast<std::size_t>(i)] =
             zlink::ToWireOrder(plan.words[static_cast<std::size_t>(i)]);
-    const int r = zlink::WriteMultipleRegisters(s, s.hComm, device::RegFirstSetpoint, wire.data(),
+    const int r = zlink::WriteMultipleRegisters(s, s.hComm, zdevice::RegFirstSetpoint, wire.data(),
                                                 static_cast<std::uint16_t>(plan.count));
     return StatusOf(r, plan.count);
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "linkstatus.h"
-#include "modbussession.h"
-#include "setpoints.h"
+#include "session/linkstatus.h"
+#include "link/modbussession.h"
+#include "device/setpoints.h"
 
 // Writing the unit's parameters: every slot in use checked by its range rule, then all of them
 // in one function-16 write from register 13.
@@ -21,7 +21,7 @@ std::optional<std::int32_t> ReadSetpointText(std::string_view text, int slot);
 // What the operator gave: the text of each slot that has an edit (nothing for the slots
 // without one), and the choice of the intermediate-state list.
 struct SetpointInput {
-    std::array<std::optional<std::string>, device::SetpointSlotCount> texts;
+    std::array<std::optional<std::string>, zdevice::SetpointSlotCount> texts;
     bool intermediateOn = false;
 };
 
@@ -30,7 +30,7 @@ struct SetpointInput {
 struct SetpointPlan {
     int badSlot = -1;
     int count = 0;
-    std::array<std::uint16_t, device::SetpointSlotCount> words{};
+    std::array<std::uint16_t, zdevice::SetpointSlotCount> words{};
 
     bool ok() const { return badSlot < 0; }
 };

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "indications.h"
-#include "poll.h"
+#include "device/indications.h"
+#include "session/pollcycle.h"
 
 // The register image read as the window shows it: the bit indicators of each group with
 // whether they are lit and whether the firmware has them, the two valve-state lists and the
@@ -12,21 +12,21 @@
 namespace zsession {
 
 struct IndicationView {
-    const device::BitIndication* entry;
+    const zdevice::BitIndication* entry;
     bool lit;
     bool supported; // the unit's firmware level has this indication
 };
 
 struct GroupView {
-    const device::BitTable* table;
+    const zdevice::BitTable* table;
     std::uint16_t value;
     std::vector<IndicationView> indications; // in on-screen order
 };
 
 struct StatusView {
     std::vector<GroupView> groups; // in the window's order
-    int valveState1Entry;          // index into device::ValveState1Entries
-    int valveState2Entry;          // index into device::ValveState2Entries; the last is hidden
+    int valveState1Entry;          // index into zdevice::ValveState1Entries
+    int valveState2Entry;          // index into zdevice::ValveState2Entries; the last is hidden
     std::uint16_t commandCounter;
     std::uint16_t setpointChangeCounter;
 };

@@ -1,6 +1,6 @@
-#include "strokemeter.h"
+#include "session/strokemeter.h"
 
-#include "registers.h"
+#include "device/registers.h"
 
 namespace zsession {
 namespace {
@@ -11,8 +11,8 @@ struct MoveBits {
     unsigned targetSwitch;
     unsigned solenoid;
 };
-constexpr MoveBits Opening{device::IoClosedSwitch, device::IoOpenSwitch, device::IoOpenSolenoid};
-constexpr MoveBits Closing{device::IoOpenSwitch, device::IoClosedSwitch, device::IoCloseSolenoid};
+constexpr MoveBits Opening{zdevice::IoClosedSwitch, zdevice::IoOpenSwitch, zdevice::IoOpenSolenoid};
+constexpr MoveBits Closing{zdevice::IoOpenSwitch, zdevice::IoClosedSwitch, zdevice::IoCloseSolenoid};
 
 constexpr const MoveBits& BitsOf(int direction) {
     return direction > 0 ? Opening : Closing;
@@ -35,7 +35,7 @@ int StrokeSlot(StrokeStep step, int direction) {
 
 std::vector<StrokeTiming> StrokeMeter::feed(double t, const RegisterImage& regs) {
     std::vector<StrokeTiming> out;
-    const unsigned io = regs[device::RegIo];
+    const unsigned io = regs[zdevice::RegIo];
     if (!m_started) {
         m_started = true;
         m_io = io;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "poll.h"
+#include "session/pollcycle.h"
 
 // Measures the strokes of the valve from successive accepted polls: the time from the
 // solenoid switching on to leaving the start limit switch, from leaving one limit switch to

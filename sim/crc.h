@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace sim {
+namespace zsim {
 
 // CRC-16/MODBUS of an RTU frame (reflected 0xA001, start 0xFFFF); the low byte goes first on
 // the line.
@@ -26,4 +26,4 @@ inline bool CrcMatches(const std::uint8_t* frame, std::size_t size) {
     return frame[size - 2] == (crc & 0xFF) && frame[size - 1] == (crc >> 8);
 }
 
-} // namespace sim
+} // namespace zsim

@@ -1,6 +1,6 @@
-#include "framelog.h"
+#include "sim/framelog.h"
 
-namespace sim {
+namespace zsim {
 
 FrameLog::~FrameLog() {
     if (m_file != nullptr)
@@ -26,4 +26,4 @@ void FrameLog::write(const char* kind, const std::vector<std::uint8_t>& bytes) {
     std::fflush(m_file);
 }
 
-} // namespace sim
+} // namespace zsim

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace zsim {
 
 // The --log file: one line per frame, "<ms since start> <kind> <hex bytes>", flushed at once
 // so that a test can follow it while the simulator runs.
@@ -25,4 +25,4 @@ class FrameLog {
     std::chrono::steady_clock::time_point m_start;
 };
 
-} // namespace sim
+} // namespace zsim

@@ -1,8 +1,8 @@
-#include "framer.h"
+#include "sim/framer.h"
 
-#include "crc.h"
+#include "sim/crc.h"
 
-namespace sim {
+namespace zsim {
 namespace {
 
 constexpr std::size_t NotYetKnown = 0;
@@ -96,4 +96,4 @@ std::vector<Framer::Piece> Framer::extract(bool silent) {
     return out;
 }
 
-} // namespace sim
+} // namespace zsim

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sim {
+namespace zsim {
 
 // Cuts the byte stream of the line into RTU request frames.
 //
@@ -33,4 +33,4 @@ class Framer {
     std::vector<std::uint8_t> m_buffer;
 };
 
-} // namespace sim
+} // namespace zsim

@@ -1,4 +1,4 @@
-#include "line.h"
+#include "sim/line.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace sim {
+namespace zsim {
 namespace {
 
 std::string SystemError(const std::string& what) {
@@ -142,4 +142,4 @@ void Links::remove() {
     m_links.clear();
 }
 
-} // namespace sim
+} // namespace zsim

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace zsim {
 
 // The simulator's end of the serial line.
 class Line {
@@ -52,4 +52,4 @@ class Links {
     std::vector<std::pair<std::string, std::string>> m_links; // link, target
 };
 
-} // namespace sim
+} // namespace zsim

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "framelog.h"
-#include "line.h"
-#include "options.h"
-#include "simulator.h"
+#include "sim/framelog.h"
+#include "sim/line.h"
+#include "sim/options.h"
+#include "sim/simulator.h"
 
 namespace {
 
@@ -22,15 +22,15 @@ extern "C" void OnStopSignal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const sim::ParseResult parsed = sim::ParseOptions(argc, argv);
+    const zsim::ParseResult parsed = zsim::ParseOptions(argc, argv);
     if (!parsed.ok) {
         std::fprintf(stderr, "zrt1-sim: %s\nTry 'zrt1-sim --help' for more information.\n",
                      parsed.error.c_str());
         return 2;
     }
-    const sim::Options& options = parsed.options;
+    const zsim::Options& options = parsed.options;
     if (options.help) {
-        std::fputs(sim::HelpText(), stdout);
+        std::fputs(zsim::HelpText(), stdout);
         return 0;
     }
 
@@ -44,31 +44,31 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     std::string error;
-    sim::Line line;
+    zsim::Line line;
     const bool opened = options.device.empty() ? line.openPseudoTerminal(error)
                                                : line.openDevice(options.device, error);
     if (!opened) {
         std::fprintf(stderr, "zrt1-sim: %s\n", error.c_str());
         return 1;
     }
-    sim::Links links;
+    zsim::Links links;
     for (const std::string& path : options.links) {
         if (!links.add(path, line.path(), error)) {
             std::fprintf(stderr, "zrt1-sim: %s\n", error.c_str());
             return 1;
         }
     }
-    if (options.com != 0 && !links.add(sim::Links::PortMapEntry(options.com), line.path(), error)) {
+    if (options.com != 0 && !links.add(zsim::Links::PortMapEntry(options.com), line.path(), error)) {
         std::fprintf(stderr, "zrt1-sim: %s\n", error.c_str());
         return 1;
     }
-    sim::FrameLog log;
+    zsim::FrameLog log;
     if (!options.logFile.empty() && !log.open(options.logFile, start)) {
         std::fprintf(stderr, "zrt1-sim: cannot write %s\n", options.logFile.c_str());
         return 1;
     }
 
-    sim::Simulator simulator(options, line, log, start);
+    zsim::Simulator simulator(options, line, log, start);
     // The first line of output is the contract with whoever started us: the line's path.
     std::printf("%s\n", line.path().c_str());
     std::fflush(stdout);

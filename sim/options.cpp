@@ -1,14 +1,14 @@
-#include "options.h"
+#include "sim/options.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
-#include "registers.h"
-#include "texttoint.h"
+#include "device/registers.h"
+#include "parse/texttoint.h"
 
-namespace sim {
+namespace zsim {
 namespace {
 
 std::optional<double> Number(const std::string& text) {
@@ -23,7 +23,7 @@ std::optional<double> Number(const std::string& text) {
 }
 
 std::optional<long long> Integer(const std::string& text, long long low, long long high) {
-    const auto value = device::TextToInt(text);
+    const auto value = zparse::TextToInt(text);
     if (!value || *value < low || *value > high)
         return std::nullopt;
     return *value;
@@ -169,7 +169,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                 const auto eq = value.find('=');
                 if (eq == std::string::npos)
                     return bad();
-                const auto reg = Integer(value.substr(0, eq), 0, device::RegisterCount - 1);
+                const auto reg = Integer(value.substr(0, eq), 0, zdevice::RegisterCount - 1);
                 const auto v = Integer(value.substr(eq + 1), 0, 65535);
                 if (!reg || !v)
                     return bad();
@@ -218,4 +218,4 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     return result;
 }
 
-} // namespace sim
+} // namespace zsim

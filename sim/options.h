@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace zsim {
 
 struct UnitSpec {
     int address = 1;
@@ -50,4 +50,4 @@ ParseResult ParseOptions(int argc, const char* const* argv);
 // The text of --help.
 const char* HelpText();
 
-} // namespace sim
+} // namespace zsim

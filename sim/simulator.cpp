@@ -1,4 +1,4 @@
-#include "simulator.h"
+#include "sim/simulator.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "crc.h"
+#include "sim/crc.h"
 
-namespace sim {
+namespace zsim {
 namespace {
 
 constexpr std::uint8_t BroadcastAddress = 0;
@@ -250,4 +250,4 @@ int Simulator::run(volatile const int& stop) {
     return 0;
 }
 
-} // namespace sim
+} // namespace zsim

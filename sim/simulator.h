@@ -7,13 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "framelog.h"
-#include "framer.h"
-#include "line.h"
-#include "options.h"
-#include "unit.h"
+#include "sim/framelog.h"
+#include "sim/framer.h"
+#include "sim/line.h"
+#include "sim/options.h"
+#include "sim/unit.h"
 
-namespace sim {
+namespace zsim {
 
 // The units on one line and the single-threaded loop that serves them: it reads requests,
 // answers them (late, paced, lost or spoilt as the options ask), lets the valves move on the
@@ -62,4 +62,4 @@ class Simulator {
     std::mt19937_64 m_random;
 };
 
-} // namespace sim
+} // namespace zsim

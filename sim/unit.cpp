@@ -1,14 +1,14 @@
-#include "unit.h"
+#include "sim/unit.h"
 
-#include "dipword.h"
-#include "firmware.h"
-#include "setpoints.h"
-#include "valvestates.h"
+#include "device/dipword.h"
+#include "device/firmware.h"
+#include "device/setpoints.h"
+#include "device/valvestates.h"
 
-namespace sim {
+namespace zsim {
 namespace {
 
-using namespace device;
+using namespace zdevice;
 
 constexpr std::uint8_t FnReadHolding = 3;
 constexpr std::uint8_t FnWriteMultiple = 16;
@@ -148,4 +148,4 @@ std::vector<std::uint8_t> Unit::writeRegisters(const std::uint8_t* pdu, std::siz
     return {FnWriteMultiple, pdu[1], pdu[2], pdu[3], pdu[4]};
 }
 
-} // namespace sim
+} // namespace zsim

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "valve.h"
+#include "sim/valve.h"
 
-namespace sim {
+namespace zsim {
 
 // One simulated ZRT-1 on the line: its holding registers, the Modbus functions it serves
 // (3 and 16) and the valve it drives.
@@ -46,4 +46,4 @@ class Unit {
     Valve m_valve{m_regs};
 };
 
-} // namespace sim
+} // namespace zsim

@@ -1,12 +1,12 @@
-#include "valve.h"
+#include "sim/valve.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "commands.h"
-#include "valvestates.h"
+#include "device/commands.h"
+#include "device/valvestates.h"
 
-namespace sim {
+namespace zsim {
 namespace {
 
 constexpr double Never = std::numeric_limits<double>::infinity();
@@ -22,7 +22,7 @@ constexpr int SlotPause = 6;
 
 } // namespace
 
-using namespace device;
+using namespace zdevice;
 
 double Valve::param(int slot) const {
     return m_regs[RegFirstSetpoint + slot];
@@ -302,4 +302,4 @@ void Valve::render() {
     }
 }
 
-} // namespace sim
+} // namespace zsim

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
-#include "registers.h"
+#include "device/registers.h"
 
-namespace sim {
+namespace zsim {
 
-using Registers = std::array<std::uint16_t, device::RegisterCount>;
+using Registers = std::array<std::uint16_t, zdevice::RegisterCount>;
 
 // The valve and its drive as the unit sees them: two limit switches, two solenoids, a stroke
 // that takes a set time, and the unit's time-outs and pauses from its parameter registers.
@@ -64,4 +64,4 @@ class Valve {
     double m_time = 0;
 };
 
-} // namespace sim
+} // namespace zsim

@@ -1,4 +1,4 @@
-#include "cp1251.h"
+#include "utils/cp1251.h"
 
 #include <array>
 #include <cstdint>
@@ -6,7 +6,7 @@
 namespace {
 
 // Code points of the bytes 0x80-0xFF; 0x98 is unused.
-constexpr std::array<char16_t, 128> kHighHalf = {
+constexpr std::array<char16_t, 128> HighHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
     0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
@@ -20,14 +20,14 @@ constexpr std::array<char16_t, 128> kHighHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
 
 constexpr char32_t toUnicode(unsigned char b) {
-    return b < 0x80 ? char32_t(b) : char32_t(kHighHalf[b - 0x80]);
+    return b < 0x80 ? char32_t(b) : char32_t(HighHalf[b - 0x80]);
 }
 
 constexpr int fromUnicode(char32_t u) {
     if (u < 0x80)
         return int(u);
     for (int i = 0; i < 128; ++i)
-        if (kHighHalf[i] != 0 && kHighHalf[i] == u)
+        if (HighHalf[i] != 0 && HighHalf[i] == u)
             return 0x80 + i;
     return -1;
 }
@@ -55,10 +55,10 @@ constexpr std::array<unsigned char, 256> makeUpperTable() {
     return table;
 }
 
-constexpr std::array<unsigned char, 256> kUpper = makeUpperTable();
+constexpr std::array<unsigned char, 256> UpperTable = makeUpperTable();
 
 // Upper-case letters in collation order.
-constexpr char16_t kLetterOrder[] = {
+constexpr char16_t LetterOrder[] = {
     'A',    'B',    'C',    'D',    'E',    'F',    'G',    'H',    'I',    'J',    'K',
     'L',    'M',    'N',    'O',    'P',    'Q',    'R',    'S',    'T',    'U',    'V',
     'W',    'X',    'Y',    'Z',    0x0410, 0x0411, 0x0412, 0x0413, 0x0490, 0x0403, 0x0414,
@@ -68,20 +68,20 @@ constexpr char16_t kLetterOrder[] = {
     0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F};
 
 // Primary weight of every byte: non-letters by code (0-255), letters from 256 on by their place
-// in kLetterOrder, the same for both cases.
+// in LetterOrder, the same for both cases.
 constexpr std::array<std::uint16_t, 256> makePrimaryTable() {
     std::array<std::uint16_t, 256> table{};
     for (int b = 0; b < 256; ++b) {
         table[b] = static_cast<std::uint16_t>(b);
-        const char32_t up = toUnicode(kUpper[b]);
-        for (std::size_t i = 0; i < sizeof(kLetterOrder) / sizeof(kLetterOrder[0]); ++i)
-            if (kLetterOrder[i] == up)
+        const char32_t up = toUnicode(UpperTable[b]);
+        for (std::size_t i = 0; i < sizeof(LetterOrder) / sizeof(LetterOrder[0]); ++i)
+            if (LetterOrder[i] == up)
                 table[b] = static_cast<std::uint16_t>(256 + i);
     }
     return table;
 }
 
-constexpr std::array<std::uint16_t, 256> kPrimary = makePrimaryTable();
+constexpr std::array<std::uint16_t, 256> PrimaryWeights = makePrimaryTable();
 
 unsigned char byteOf(char c) {
     return static_cast<unsigned char>(c);
@@ -90,8 +90,8 @@ unsigned char byteOf(char c) {
 int comparePrimary(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const int wa = kPrimary[byteOf(a[i])];
-        const int wb = kPrimary[byteOf(b[i])];
+        const int wa = PrimaryWeights[byteOf(a[i])];
+        const int wb = PrimaryWeights[byteOf(b[i])];
         if (wa != wb)
             return wa < wb ? -1 : 1;
     }
@@ -105,12 +105,12 @@ int comparePrimary(std::string_view a, std::string_view b) {
 std::string Cp1251UpperCase(std::string_view text) {
     std::string result(text);
     for (char& c : result)
-        c = static_cast<char>(kUpper[byteOf(c)]);
+        c = static_cast<char>(UpperTable[byteOf(c)]);
     return result;
 }
 
 char Cp1251UpperChar(char c) {
-    return static_cast<char>(kUpper[byteOf(c)]);
+    return static_cast<char>(UpperTable[byteOf(c)]);
 }
 
 int Cp1251CompareText(std::string_view a, std::string_view b) {
@@ -124,8 +124,8 @@ int Cp1251CompareStr(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] == b[i])
             continue;
-        const bool aUpper = kUpper[byteOf(a[i])] == byteOf(a[i]);
-        const bool bUpper = kUpper[byteOf(b[i])] == byteOf(b[i]);
+        const bool aUpper = UpperTable[byteOf(a[i])] == byteOf(a[i]);
+        const bool bUpper = UpperTable[byteOf(b[i])] == byteOf(b[i]);
         if (aUpper != bUpper)
             return aUpper ? 1 : -1;
         return byteOf(a[i]) < byteOf(b[i]) ? -1 : 1;

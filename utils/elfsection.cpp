@@ -1,18 +1,18 @@
-#include "elfsection.h"
+#include "utils/elfsection.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr std::uint32_t kShtNobits = 8;
-constexpr std::uint16_t kShnXindex = 0xFFFF;
+constexpr std::uint32_t ShtNobits = 8;
+constexpr std::uint16_t ShnXindex = 0xFFFF;
 
 // Bounds on the work a file can ask for. The section header table is read in one piece of at
 // most 4 MiB (65536 headers of 64 bytes; programs have a few dozen); a larger table is not
 // read at all. Of the section-name table only the first 1 MiB is read: a name that starts
 // beyond it is taken as not ours (section names are few and short; no linker puts one there).
-constexpr std::uint64_t kMaxTableBytes = 4u << 20;
-constexpr std::uint64_t kMaxNamesInMemory = 1u << 20;
+constexpr std::uint64_t MaxTableBytes = 4u << 20;
+constexpr std::uint64_t MaxNamesInMemory = 1u << 20;
 
 // Integer fields in the file's own byte order.
 std::uint64_t field(const unsigned char* bytes, std::size_t width, bool bigEndian) {
@@ -73,26 +73,26 @@ std::optional<std::vector<std::uint8_t>> ReadElfSection(const FileReader& file, 
         return std::nullopt;
 
     // Files with very many sections keep the count and the name-table index in section 0.
-    if (shnum == 0 || shstrndx == kShnXindex) {
+    if (shnum == 0 || shstrndx == ShnXindex) {
         unsigned char first[64];
         if (!file.Read(shoff, first, minShentsize))
             return std::nullopt;
         const Section s = decode(first, is64, bigEndian);
         if (shnum == 0)
             shnum = s.size;
-        if (shstrndx == kShnXindex)
+        if (shstrndx == ShnXindex)
             shstrndx = s.link;
     }
-    if (shnum > kMaxTableBytes / shentsize || !file.Contains(shoff, shnum * shentsize) ||
+    if (shnum > MaxTableBytes / shentsize || !file.Contains(shoff, shnum * shentsize) ||
         shstrndx >= shnum)
         return std::nullopt;
     std::vector<unsigned char> table(shnum * shentsize);
     if (!file.Read(shoff, table.data(), table.size()))
         return std::nullopt;
     const Section names = decode(table.data() + shstrndx * shentsize, is64, bigEndian);
-    if (names.type == kShtNobits || !file.Contains(names.offset, names.size))
+    if (names.type == ShtNobits || !file.Contains(names.offset, names.size))
         return std::nullopt;
-    std::vector<char> known(names.size < kMaxNamesInMemory ? names.size : kMaxNamesInMemory);
+    std::vector<char> known(names.size < MaxNamesInMemory ? names.size : MaxNamesInMemory);
     if (!file.Read(names.offset, known.data(), known.size()))
         return std::nullopt;
 
@@ -104,7 +104,7 @@ std::optional<std::vector<std::uint8_t>> ReadElfSection(const FileReader& file, 
             std::memcmp(known.data() + at, name, nameLength) != 0)
             continue;
         const Section s = decode(entry, is64, bigEndian);
-        if (s.type == kShtNobits || !file.Contains(s.offset, s.size))
+        if (s.type == ShtNobits || !file.Contains(s.offset, s.size))
             return std::nullopt;
         const std::size_t length = s.size < maxBytes ? static_cast<std::size_t>(s.size) : maxBytes;
         std::vector<std::uint8_t> data(length);

@@ -1,6 +1,6 @@
-#include "extfileutils.h"
+#include "utils/extfileutils.h"
 
-#include "pathtext.h"
+#include "utils/pathtext.h"
 
 // The functions of Extfileutils that work on texts only, the same on every system.
 
@@ -8,10 +8,10 @@ using namespace pathtext;
 
 bool ValidateFileName(const std::string& fileName) {
     // The forbidden characters, separated by spaces that are not tested themselves.
-    static const char kForbidden[] = "\\ / [ ] : | < > + = ; , ? * \"";
+    static const char Forbidden[] = "\\ / [ ] : | < > + = ; , ? * \"";
     if (trim(fileName).empty())
         return false;
-    for (const char* p = kForbidden; *p; ++p)
+    for (const char* p = Forbidden; *p; ++p)
         if (*p != ' ' && fileName.find(*p) != std::string::npos)
             return false;
     return true;

@@ -1,8 +1,8 @@
-#include "extfileutils.h"
+#include "utils/extfileutils.h"
 
-#include "pathtext.h"
-#include "regularfile.h"
-#include "versionblock.h"
+#include "utils/pathtext.h"
+#include "utils/regularfile.h"
+#include "utils/versionblock.h"
 
 #include <cerrno>
 #include <chrono>
@@ -21,7 +21,7 @@ namespace {
 // The path as the system takes it: every backslash becomes a slash.
 std::string nativePath(const std::string& path) {
     std::string result(path);
-    if (kSlashSeparates)
+    if (SlashSeparates)
         for (char& c : result)
             if (c == '\\')
                 c = '/';

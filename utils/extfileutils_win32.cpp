@@ -1,6 +1,6 @@
-#include "extfileutils.h"
+#include "utils/extfileutils.h"
 
-#include "pathtext.h"
+#include "utils/pathtext.h"
 
 #include <chrono>
 #include <cstdio>

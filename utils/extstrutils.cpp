@@ -1,6 +1,6 @@
-#include "extstrutils.h"
+#include "utils/extstrutils.h"
 
-#include "texttoint.h"
+#include "parse/texttoint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -200,7 +200,7 @@ bool IdentToIntEx(const std::string& name, std::int32_t& value, TIdentMap map) {
     }
     if (!IdentToIntExEnabled)
         return false;
-    const std::optional<std::int32_t> number = device::TextToInt(name);
+    const std::optional<std::int32_t> number = zparse::TextToInt(name);
     if (!number)
         return false;
     value = *number;

@@ -112,9 +112,12 @@ ZRTUTILS_EXPORT std::int32_t GetLineCount(const std::string& s);
 
 // --- Identifier maps (searched first to last, the first match wins) ---
 // An empty name gives 0 and true. A name equal to an entry's Name, ASCII case-insensitive,
-// gives its Value. Otherwise, while IdentToIntExEnabled, a name that reads as an integer
-// (device::TextToInt) stores that number in `value` and gives true exactly when some entry has
-// it as its Value; a name that does not read leaves `value` unchanged and gives false.
+// gives its Value. Otherwise, while IdentToIntExEnabled, a name that reads as an integer stores
+// that number in `value` and gives true exactly when some entry has it as its Value; a name that
+// does not read leaves `value` unchanged and gives false. A name reads as an integer when, after
+// leading spaces, it holds an optional sign and either decimal digits or a hexadecimal number
+// after "$", "x" or "0x" (letters in either case), nothing else (trailing spaces included), and
+// the value lies in the signed 32-bit range.
 ZRTUTILS_EXPORT bool IdentToIntEx(const std::string& name, std::int32_t& value, TIdentMap map);
 ZRTUTILS_EXPORT std::int32_t IdentToIntDef(const std::string& name, std::int32_t defaultValue,
                                            TIdentMap map);

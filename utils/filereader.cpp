@@ -1,6 +1,6 @@
-#include "filereader.h"
+#include "utils/filereader.h"
 
-#include "regularfile.h"
+#include "utils/regularfile.h"
 
 #include <cerrno>
 #include <unistd.h>

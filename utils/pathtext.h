@@ -8,13 +8,13 @@
 namespace pathtext {
 
 #if defined(_WIN32)
-constexpr bool kSlashSeparates = false;
+constexpr bool SlashSeparates = false;
 #else
-constexpr bool kSlashSeparates = true;
+constexpr bool SlashSeparates = true;
 #endif
 
 inline bool isSeparator(char c) {
-    return c == '\\' || (kSlashSeparates && c == '/');
+    return c == '\\' || (SlashSeparates && c == '/');
 }
 
 inline bool isBlank(char c) {

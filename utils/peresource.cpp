@@ -1,14 +1,14 @@
-#include "peresource.h"
+#include "utils/peresource.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr std::uint32_t kRtVersion = 16;
-constexpr std::uint32_t kResourceDirectory = 2;
-constexpr std::uint32_t kSubdirectoryBit = 0x80000000u;
-constexpr std::uint32_t kNameBit = 0x80000000u;
+constexpr std::uint32_t RtVersion = 16;
+constexpr std::uint32_t ResourceDirectory = 2;
+constexpr std::uint32_t SubdirectoryBit = 0x80000000u;
+constexpr std::uint32_t NameBit = 0x80000000u;
 
 class PeFile {
   public:
@@ -33,10 +33,10 @@ class PeFile {
         const std::uint64_t directories = countField + 4;
         std::uint32_t directoryCount = 0;
         if (countField + 4 > optionalSize || !u32(optional + countField, directoryCount) ||
-            directoryCount <= kResourceDirectory ||
-            directories + (kResourceDirectory + 1) * 8 > optionalSize)
+            directoryCount <= ResourceDirectory ||
+            directories + (ResourceDirectory + 1) * 8 > optionalSize)
             return false;
-        if (!u32(optional + directories + kResourceDirectory * 8, m_resourceRva))
+        if (!u32(optional + directories + ResourceDirectory * 8, m_resourceRva))
             return false;
         readSections(optional + optionalSize, sectionCount);
         return m_resourceRva != 0;
@@ -67,7 +67,7 @@ class PeFile {
         for (std::size_t i = 0; i < entries.size(); i += 8) {
             const std::uint32_t name = le32(&entries[i]);
             data = le32(&entries[i + 4]);
-            if (id < 0 || ((name & kNameBit) == 0 && name == static_cast<std::uint32_t>(id)))
+            if (id < 0 || ((name & NameBit) == 0 && name == static_cast<std::uint32_t>(id)))
                 return true;
         }
         return false;
@@ -128,11 +128,11 @@ std::optional<std::vector<std::uint8_t>> ReadPeVersionResource(const FileReader&
         return std::nullopt;
     // Three levels: type (RT_VERSION), then the first name, then the first language.
     std::uint32_t typeEntry = 0, nameEntry = 0, languageEntry = 0;
-    if (!pe.entry(0, kRtVersion, typeEntry) || !(typeEntry & kSubdirectoryBit) ||
-        !pe.entry(typeEntry & ~kSubdirectoryBit, -1, nameEntry) ||
-        !(nameEntry & kSubdirectoryBit) ||
-        !pe.entry(nameEntry & ~kSubdirectoryBit, -1, languageEntry) ||
-        (languageEntry & kSubdirectoryBit))
+    if (!pe.entry(0, RtVersion, typeEntry) || !(typeEntry & SubdirectoryBit) ||
+        !pe.entry(typeEntry & ~SubdirectoryBit, -1, nameEntry) ||
+        !(nameEntry & SubdirectoryBit) ||
+        !pe.entry(nameEntry & ~SubdirectoryBit, -1, languageEntry) ||
+        (languageEntry & SubdirectoryBit))
         return std::nullopt;
     std::uint64_t dataEntry = 0, offset = 0;
     std::uint32_t dataRva = 0, dataSize = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filereader.h"
+#include "utils/filereader.h"
 
 #include <cstddef>
 #include <cstdint>

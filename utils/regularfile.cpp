@@ -1,4 +1,4 @@
-#include "regularfile.h"
+#include "utils/regularfile.h"
 
 #include <cerrno>
 #include <fcntl.h>

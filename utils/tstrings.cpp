@@ -1,6 +1,6 @@
-#include "tstrings.h"
+#include "utils/tstrings.h"
 
-#include "cp1251.h"
+#include "utils/cp1251.h"
 
 #include <algorithm>
 

@@ -28,8 +28,8 @@ string=SpecialBuild=
 ]=])
     add_custom_command(
         OUTPUT ${source}
-        COMMAND zrt_versionblock_gen ${values} ${source}
-        DEPENDS zrt_versionblock_gen ${values}
+        COMMAND zrt-versionblock-gen ${values} ${source}
+        DEPENDS zrt-versionblock-gen ${values}
         COMMENT "Generating the version block of ${target}"
         VERBATIM)
     target_sources(${target} PRIVATE ${source})

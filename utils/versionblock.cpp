@@ -1,9 +1,9 @@
-#include "versionblock.h"
+#include "utils/versionblock.h"
 
-#include "cp1251.h"
-#include "elfsection.h"
-#include "filereader.h"
-#include "peresource.h"
+#include "utils/cp1251.h"
+#include "utils/elfsection.h"
+#include "utils/filereader.h"
+#include "utils/peresource.h"
 
 #include <cstring>
 #include <string_view>
@@ -12,8 +12,8 @@ namespace versionblock {
 namespace {
 
 // A version block is at most 64 KiB: its root length is a 16-bit field.
-constexpr std::size_t kMaxBlock = 0xFFFF;
-constexpr std::size_t kHeader = 6;
+constexpr std::size_t MaxBlock = 0xFFFF;
+constexpr std::size_t Header = 6;
 
 std::size_t align4(std::size_t offset) {
     return (offset + 3) & ~std::size_t(3);
@@ -39,17 +39,17 @@ class Block {
 
     // Parses the node at `at`, which must lie inside [at, limit).
     bool parse(std::size_t at, std::size_t limit, Node& node) const {
-        if (limit > m_size || at > limit || limit - at < kHeader)
+        if (limit > m_size || at > limit || limit - at < Header)
             return false;
         const std::size_t length = u16(at);
-        if (length < kHeader || length > limit - at)
+        if (length < Header || length > limit - at)
             return false;
         node.begin = at;
         node.end = at + length;
         const std::uint16_t valueLength = u16(at + 2);
         node.text = u16(at + 4) == 1;
         node.key.clear();
-        std::size_t p = at + kHeader;
+        std::size_t p = at + Header;
         for (;; p += 2) {
             if (node.end - p < 2)
                 return false; // key without its terminating zero
@@ -69,7 +69,7 @@ class Block {
 
     bool child(const Node& parent, const std::u16string& key, Node& found) const {
         std::size_t at = parent.childrenBegin;
-        while (at < parent.end && parent.end - at >= kHeader) {
+        while (at < parent.end && parent.end - at >= Header) {
             if (!parse(at, parent.end, found))
                 return false;
             if (equalNoCase(found.key, key))
@@ -103,8 +103,8 @@ class Block {
 
   private:
     bool root(Node& node) const {
-        static const std::u16string kRootKey = u"VS_VERSION_INFO";
-        return parse(0, m_size, node) && node.key == kRootKey;
+        static const std::u16string RootKey = u"VS_VERSION_INFO";
+        return parse(0, m_size, node) && node.key == RootKey;
     }
 
     static char16_t asciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - 0x20 : c; }
@@ -147,10 +147,10 @@ std::string toCp1251(const std::uint8_t* p, std::size_t bytes) {
 }
 
 std::string hex4(unsigned value) {
-    static const char kDigits[] = "0123456789abcdef";
+    static const char Digits[] = "0123456789abcdef";
     std::string s(4, '0');
     for (int i = 3; i >= 0; --i, value >>= 4)
-        s[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+        s[static_cast<std::size_t>(i)] = Digits[value & 0xF];
     return s;
 }
 
@@ -160,14 +160,14 @@ std::optional<std::vector<std::uint8_t>> ReadFromFile(const std::string& nativeP
     const FileReader file(nativePath);
     if (!file.IsOpen())
         return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> data = ReadElfSection(file, kElfSection, kMaxBlock);
+    std::optional<std::vector<std::uint8_t>> data = ReadElfSection(file, ElfSection, MaxBlock);
     if (!data)
-        data = ReadPeVersionResource(file, kMaxBlock);
-    if (!data || data->size() < kHeader)
+        data = ReadPeVersionResource(file, MaxBlock);
+    if (!data || data->size() < Header)
         return std::nullopt;
     // The block is as long as its root says; a section or resource cut shorter is broken.
     const std::size_t length = static_cast<std::size_t>((*data)[0] | ((*data)[1] << 8));
-    if (length < kHeader || length > data->size())
+    if (length < Header || length > data->size())
         return std::nullopt;
     data->resize(length);
     return data;

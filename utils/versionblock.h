@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extfileutils.h"
+#include "utils/extfileutils.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 namespace versionblock {
 
 // Name of the ELF section that holds the version block of a Linux executable.
-inline constexpr const char* kElfSection = ".zrt_version";
+inline constexpr const char* ElfSection = ".zrt_version";
 
 // The raw version block of a file: the ELF section or the PE RT_VERSION resource, cut to the
 // length its root node claims. Nothing when the file has none or it is malformed.

@@ -1,19 +1,14 @@
 # zrt1ctl as a process: against zrt1-sim on pseudo-terminals, and its frames against
 # libmodbus's RTU server.
-if(TARGET zrt1ctl)
-    find_package(nlohmann_json 3 REQUIRED)
-    add_executable(cli_test
-        ${CMAKE_CURRENT_LIST_DIR}/ctlprocess.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/cli_sim_test.cpp)
-    target_compile_definitions(cli_test PRIVATE ZRT1CTL_PATH="$<TARGET_FILE:zrt1ctl>")
-    target_link_libraries(cli_test PRIVATE zrt_test_support nlohmann_json::nlohmann_json
-                          GTest::gtest_main)
-    add_dependencies(cli_test zrt1ctl zrt1-sim)
-    if(LIBMODBUS_FOUND)
-        target_sources(cli_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/cli_libmodbus_test.cpp)
-        target_link_libraries(cli_test PRIVATE PkgConfig::LIBMODBUS)
-    endif()
-    include(GoogleTest)
-    gtest_discover_tests(cli_test TEST_PREFIX "cli." PROPERTIES ENVIRONMENT "${ZRT_TEST_ENV}"
-                         DISCOVERY_TIMEOUT 30)
-endif()
+find_package(nlohmann_json 3 REQUIRED)
+add_executable(cli_test
+    ${CMAKE_CURRENT_LIST_DIR}/ctlprocess.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cli_sim_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cli_libmodbus_test.cpp)
+target_compile_definitions(cli_test PRIVATE ZRT1CTL_PATH="$<TARGET_FILE:zrt1ctl>")
+target_link_libraries(cli_test PRIVATE zrt::test_support nlohmann_json::nlohmann_json
+                      PkgConfig::LIBMODBUS GTest::gtest_main)
+add_dependencies(cli_test zrt1ctl zrt1-sim)
+include(GoogleTest)
+gtest_discover_tests(cli_test TEST_PREFIX "cli." PROPERTIES ENVIRONMENT "${ZRT_TEST_ENV}"
+                     DISCOVERY_TIMEOUT 30)

@@ -2,10 +2,10 @@
 // pseudo-terminal: zrt1ctl runs as a process on the slave end, the server on the master end.
 #include <gtest/gtest.h>
 
-#include "ctlprocess.h"
-#include "libmodbusserver.h"
-#include "portmapdir.h"
-#include "ptypeer.h"
+#include "tests/integration/ctlprocess.h"
+#include "tests/integration/libmodbusserver.h"
+#include "tests/support/portmapdir.h"
+#include "tests/support/ptypeer.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "ctlprocess.h"
-#include "portmapdir.h"
-#include "simprocess.h"
+#include "tests/integration/ctlprocess.h"
+#include "tests/support/portmapdir.h"
+#include "tests/support/simprocess.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ctlprocess.h"
+#include "tests/integration/ctlprocess.h"
 
-#include "childprocess.h"
+#include "tests/support/childprocess.h"
 
 #include <cerrno>
 #include <chrono>

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ptypeer.h"
+#include "tests/support/ptypeer.h"
 
 namespace ztest {
 

@@ -2,7 +2,7 @@
 // answer, a write's echo, or bytes of RxFrame beyond the registers the answer carried.
 #include <climits>
 
-#include "linkfixture.h"
+#include "tests/integration/linkfixture.h"
 
 using ztest::Bytes;
 using ztest::FromHex;

@@ -1,7 +1,7 @@
 // Our master against libmodbus's RTU server, an independent implementation of the slave side,
 // on a pseudo-terminal.
-#include "libmodbusserver.h"
-#include "linkfixture.h"
+#include "tests/integration/libmodbusserver.h"
+#include "tests/integration/linkfixture.h"
 
 namespace {
 

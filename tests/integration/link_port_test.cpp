@@ -5,8 +5,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "linkfixture.h"
-#include "portmap.h"
+#include "tests/integration/linkfixture.h"
+#include "link/portmap.h"
 
 using ztest::Bytes;
 

@@ -2,7 +2,7 @@
 // every reason a failed exchange leaves behind.
 #include <thread>
 
-#include "linkfixture.h"
+#include "tests/integration/linkfixture.h"
 
 using ztest::Bytes;
 using ztest::FromHex;

@@ -5,9 +5,9 @@
 #include <future>
 #include <gtest/gtest.h>
 
-#include "modbusrtu.h"
-#include "portmapdir.h"
-#include "ptypeer.h"
+#include "link/modbusrtu.h"
+#include "tests/support/portmapdir.h"
+#include "tests/support/ptypeer.h"
 
 // A session whose COM1 is a pseudo-terminal with a scripted peer on the other end.
 class LinkFixture : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "simprocess.h"
+#include "tests/support/simprocess.h"
 
 // libmodbus as the independent master on a simulator's line: 19200 8N1, one slave address.
 class SimMaster {

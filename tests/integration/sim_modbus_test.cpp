@@ -13,14 +13,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "firmware.h"
-#include "registers.h"
-#include "sim_master.h"
-#include "simprocess.h"
+#include "device/firmware.h"
+#include "device/registers.h"
+#include "tests/integration/sim_master.h"
+#include "tests/support/simprocess.h"
 
 namespace {
 
-using namespace device;
+using namespace zdevice;
 
 TEST(SimModbus, EachUnitOnTheLineAnswersWithItsOwnRegisterBlock) {
     // Firmware 0 and 6 are not real releases but must still be served, for the tool's tests.

@@ -13,14 +13,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "portmapdir.h"
-#include "registers.h"
-#include "sim_master.h"
-#include "simprocess.h"
+#include "tests/support/portmapdir.h"
+#include "device/registers.h"
+#include "tests/integration/sim_master.h"
+#include "tests/support/simprocess.h"
 
 namespace {
 
-using namespace device;
+using namespace zdevice;
 
 std::string LinkTarget(const std::string& link) {
     char buffer[4096];

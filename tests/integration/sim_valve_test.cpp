@@ -8,15 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "commands.h"
-#include "registers.h"
-#include "sim_master.h"
-#include "simprocess.h"
-#include "valvestates.h"
+#include "device/commands.h"
+#include "device/registers.h"
+#include "tests/integration/sim_master.h"
+#include "tests/support/simprocess.h"
+#include "device/valvestates.h"
 
 namespace {
 
-using namespace device;
+using namespace zdevice;
 using Clock = std::chrono::steady_clock;
 
 // Polls the whole block until `done` holds or `timeoutMs` pass; returns every block seen.

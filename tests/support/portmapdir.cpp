@@ -1,10 +1,10 @@
-#include "portmapdir.h"
+#include "tests/support/portmapdir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
-#include "portmap.h"
+#include "link/portmap.h"
 
 namespace ztest {
 

@@ -1,6 +1,6 @@
-#include "simprocess.h"
+#include "tests/support/simprocess.h"
 
-#include "childprocess.h"
+#include "tests/support/childprocess.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "streampeer.h"
+#include "tests/support/streampeer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "serialport.h"
+#include "link/serialport.h"
 
 namespace ztest {
 

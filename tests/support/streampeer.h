@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lineseam.h"
+#include "link/lineseam.h"
 
 // The far end of a socket pair behind a session's handle, for running the real transactions
 // without a terminal and without real waiting: the test puts the unit's answer in before the

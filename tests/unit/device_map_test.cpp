@@ -4,17 +4,17 @@
 #include <set>
 #include <string>
 
-#include "commands.h"
-#include "dipword.h"
-#include "firmware.h"
-#include "indications.h"
-#include "registers.h"
-#include "setpoints.h"
-#include "valvestates.h"
+#include "device/commands.h"
+#include "device/dipword.h"
+#include "device/firmware.h"
+#include "device/indications.h"
+#include "device/registers.h"
+#include "device/setpoints.h"
+#include "device/valvestates.h"
 
 namespace {
 
-using namespace device;
+using namespace zdevice;
 
 // The bits of a table that a unit of `level` supports.
 std::uint16_t AvailableMask(const BitTable& table, int level) {

@@ -2,8 +2,8 @@
 // frame of the tool's requests and the unit's answers.
 #include <gtest/gtest.h>
 
-#include "modbusrtu.h"
-#include "ptypeer.h"
+#include "link/modbusrtu.h"
+#include "tests/support/ptypeer.h"
 
 using ztest::FromHex;
 

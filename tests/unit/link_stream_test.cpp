@@ -4,10 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "lineseam.h"
-#include "modbusrtu.h"
-#include "ptypeer.h"
-#include "streampeer.h"
+#include "link/lineseam.h"
+#include "link/modbusrtu.h"
+#include "tests/support/ptypeer.h"
+#include "tests/support/streampeer.h"
 
 using ztest::Bytes;
 using ztest::FromHex;
@@ -15,7 +15,7 @@ using ztest::ToHex;
 
 namespace {
 
-constexpr std::int64_t kMs = 1000000;
+constexpr std::int64_t Ms = 1000000;
 
 // A correct answer of unit 1 to a read of 9 registers, register k holding 0x0100 + k.
 Bytes nineRegisters() {
@@ -77,7 +77,7 @@ TEST_P(ReadBounds, EndsAtItsBound) {
     r.peer.send(answer.data(), c.sent);
     EXPECT_EQ(r.read9(), c.result);
     EXPECT_EQ(r.s.LastError, c.reason);
-    EXPECT_EQ(r.peer.clock().nowNs(), c.endsAtMs * kMs);
+    EXPECT_EQ(r.peer.clock().nowNs(), c.endsAtMs * Ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(

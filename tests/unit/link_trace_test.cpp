@@ -2,11 +2,11 @@
 // session without a hook reports nothing.
 #include <gtest/gtest.h>
 
-#include "linktexts.h"
-#include "linktrace.h"
-#include "modbusrtu.h"
-#include "ptypeer.h"
-#include "streampeer.h"
+#include "link/linktexts.h"
+#include "link/linktrace.h"
+#include "link/modbusrtu.h"
+#include "tests/support/ptypeer.h"
+#include "tests/support/streampeer.h"
 
 using ztest::Bytes;
 using ztest::FromHex;

@@ -1,9 +1,9 @@
 // The session layer's pure parts: the parameter write plan and the stroke meter.
 #include <gtest/gtest.h>
 
-#include "registers.h"
-#include "setpointwrite.h"
-#include "strokemeter.h"
+#include "device/registers.h"
+#include "session/setpointwrite.h"
+#include "session/strokemeter.h"
 
 namespace {
 
@@ -45,12 +45,12 @@ TEST(SetpointPlan, ChecksEverySlotAndFillsThoseWithoutAnEdit) {
 // Register 1 as the unit shows a move: switches and solenoids.
 RegisterImage io(std::uint16_t bits) {
     RegisterImage r{};
-    r[device::RegIo] = bits;
+    r[zdevice::RegIo] = bits;
     return r;
 }
 
 TEST(StrokeMeter, TimesEachStepOfAMoveFromTheFirstPollThatShowsIt) {
-    using namespace device;
+    using namespace zdevice;
     StrokeMeter m;
     EXPECT_TRUE(m.feed(0.0, io(IoClosedSwitch)).empty());
     EXPECT_TRUE(m.feed(1.0, io(IoClosedSwitch | IoOpenSolenoid)).empty());

@@ -8,7 +8,7 @@ add_executable(zrt_utils_tests
     ${CMAKE_CURRENT_LIST_DIR}/utils_testtext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/utils_versioninfo.cpp
 )
-target_link_libraries(zrt_utils_tests PRIVATE zrtutils GTest::gtest_main)
+target_link_libraries(zrt_utils_tests PRIVATE zrt::utils GTest::gtest_main)
 target_compile_definitions(zrt_utils_tests PRIVATE
     ZRT_TEST_LIBRARY_FILE="$<TARGET_FILE:zrtutils>"
     ZRT_TEST_VERSION="${CMAKE_PROJECT_VERSION}"
@@ -39,6 +39,6 @@ for name in "$@"; do
     printf '%s\n' "$symbols" | grep -Eq "[[:space:]]$name(\(|\$)" || { echo "not exported: $name"; missing=1; }
 done
 # The statically linked text-to-integer rule stays inside.
-printf '%s\n' "$symbols" | grep -q 'device::' && { echo "device:: symbols exported"; missing=1; }
+printf '%s\n' "$symbols" | grep -q 'zdevice::' && { echo "zdevice:: symbols exported"; missing=1; }
 exit $missing
 ]=] $<TARGET_FILE:zrtutils> ${zrt_utils_exports})

@@ -1,6 +1,6 @@
-#include "cp1251.h"
-#include "extstrutils.h"
-#include "utils_testtext.h"
+#include "utils/cp1251.h"
+#include "utils/extstrutils.h"
+#include "tests/unit/utils_testtext.h"
 
 #include <gtest/gtest.h>
 

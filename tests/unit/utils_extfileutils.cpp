@@ -1,4 +1,4 @@
-#include "extfileutils.h"
+#include "utils/extfileutils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "extstrutils.h"
-#include "utils_testtext.h"
+#include "utils/extstrutils.h"
+#include "tests/unit/utils_testtext.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +202,7 @@ class IdentMap : public ::testing::Test {
 };
 
 TEST_F(IdentMap, IdentToIntExMatchesNamesInAsciiCaseAndNumbersOfTheMap) {
-    const int kUntouched = 12345;
+    const int UntouchedValue = 12345;
     const struct {
         std::string name;
         bool enabled;
@@ -213,7 +213,7 @@ TEST_F(IdentMap, IdentToIntExMatchesNamesInAsciiCaseAndNumbersOfTheMap) {
         {"one", true, true, 1},
         {"ONE", true, true, 1},
         {Cp1251("Пять"), true, true, 5},
-        {Cp1251("пЯТЬ"), true, false, kUntouched}, // Cyrillic case does not fold here
+        {Cp1251("пЯТЬ"), true, false, UntouchedValue}, // Cyrillic case does not fold here
         {"fIVE", true, true, 5},
         {"5", true, true, 5},
         {" 5", true, true, 5},
@@ -221,16 +221,16 @@ TEST_F(IdentMap, IdentToIntExMatchesNamesInAsciiCaseAndNumbersOfTheMap) {
         {"0X5", true, true, 5},
         {"-3", true, true, -3},
         {"6", true, false, 6}, // read, but not a value of the map
-        {"5 ", true, false, kUntouched},
-        {"99999999999", true, false, kUntouched},
-        {"5", false, false, kUntouched},
+        {"5 ", true, false, UntouchedValue},
+        {"99999999999", true, false, UntouchedValue},
+        {"5", false, false, UntouchedValue},
         {"One", false, true, 1},
         {"", false, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.name) + (c.enabled ? " enabled" : " disabled"));
         IdentToIntExEnabled = c.enabled;
-        int value = kUntouched;
+        int value = UntouchedValue;
         EXPECT_EQ(IdentToIntEx(c.name, value, m_map), c.result);
         EXPECT_EQ(value, c.value);
     }
@@ -256,8 +256,8 @@ TEST_F(IdentMap, LookupsReturnTheFirstMatch) {
     EXPECT_EQ(IntToIdentDef(-7, m_map), "-7");
     EXPECT_EQ(IntToIdentDef(7, "?", m_map), "?");
 
-    static const TIdentMapEntry kArray[] = {{10, "Ten"}, {20, "Twenty"}};
-    EXPECT_EQ(GetIdentValueIndex(20, kArray), 1);
+    static const TIdentMapEntry Array[] = {{10, "Ten"}, {20, "Twenty"}};
+    EXPECT_EQ(GetIdentValueIndex(20, Array), 1);
     EXPECT_EQ(GetIdentNameIndex("ten", TIdentMap()), -1);
 }
 

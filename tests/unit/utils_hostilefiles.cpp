@@ -2,7 +2,7 @@
 // Each call runs in a child process with a watchdog, so a call that blocks (a named pipe opened
 // for reading waits for a writer; /dev/zero never ends) fails the test instead of hanging it.
 // The child may write at most 1 MiB to any file, so a copy that never ends cannot fill the disk.
-#include "extfileutils.h"
+#include "utils/extfileutils.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 
 namespace {
 
-const std::string kDefault = "<default>";
+const std::string Default = "<default>";
 
 // What `call` printed in a child process; `finished` is false when the child was still busy
 // after `seconds` (it is then killed) or did not exit normally.
@@ -175,11 +175,11 @@ TEST_F(HostileFiles, VersionFunctionsGiveTheDefaultAtOnce) {
             std::memset(&info, 0x5A, sizeof(info));
             const bool filled = GetVersionInfo(c.file, info);
             const bool untouched = info.dwSignature == 0x5A5A5A5Au;
-            return GetVersionStr(c.file, "FileVersion", kDefault) + (filled ? " filled" : "") +
+            return GetVersionStr(c.file, "FileVersion", Default) + (filled ? " filled" : "") +
                    (untouched ? "" : " touched");
         });
         EXPECT_TRUE(r.finished) << "did not answer within 5 s";
-        EXPECT_EQ(r.output, kDefault);
+        EXPECT_EQ(r.output, Default);
     }
 }
 

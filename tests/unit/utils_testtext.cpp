@@ -1,4 +1,4 @@
-#include "utils_testtext.h"
+#include "tests/unit/utils_testtext.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -1,5 +1,5 @@
-#include "extfileutils.h"
-#include "utils_testtext.h"
+#include "utils/extfileutils.h"
+#include "tests/unit/utils_testtext.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string kDefault = "<default>";
+const std::string Default = "<default>";
 
 Bytes ownBlock() {
     const std::size_t size = zrt_version_block[0] | (zrt_version_block[1] << 8);
@@ -184,7 +184,7 @@ class VersionInfo : public ::testing::Test {
 
     std::string versionOf(const Bytes& file, const std::string& key = "FileVersion") {
         writeFile(m_file, file);
-        return GetVersionStr(m_file, key, kDefault);
+        return GetVersionStr(m_file, key, Default);
     }
     // GetVersionInfo on the file: true only when it filled the record.
     bool fixedOf(const Bytes& file, VS_FIXEDFILEINFO& info) {
@@ -192,8 +192,8 @@ class VersionInfo : public ::testing::Test {
         return GetVersionInfo(m_file, info);
     }
     void expectNoVersion(const Bytes& file) {
-        EXPECT_EQ(versionOf(file), kDefault);
-        EXPECT_EQ(versionOf(file, "CompanyName"), kDefault);
+        EXPECT_EQ(versionOf(file), Default);
+        EXPECT_EQ(versionOf(file, "CompanyName"), Default);
         VS_FIXEDFILEINFO info;
         std::memset(&info, 0x5A, sizeof(info));
         EXPECT_FALSE(fixedOf(file, info));
@@ -219,17 +219,17 @@ TEST_F(VersionInfo, OwnProgramCarriesTheVersionValues) {
         {"CompanyName", ZRT_TEST_COMPANY},
         {"LegalCopyright", Cp1251(ZRT_TEST_COPYRIGHT)},
         {"Comments", ZRT_TEST_WEB},
-        {"LegalTrademarks", kDefault}, // empty values give the default
-        {"SpecialBuild", kDefault},
-        {"NoSuchKey", kDefault},
-        {"", kDefault},
+        {"LegalTrademarks", Default}, // empty values give the default
+        {"SpecialBuild", Default},
+        {"NoSuchKey", Default},
+        {"", Default},
     };
     char own[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", own, sizeof(own) - 1), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(GetVersionStr("", c.key, kDefault), c.value);
-        EXPECT_EQ(GetVersionStr(own, c.key, kDefault), c.value);
+        EXPECT_EQ(GetVersionStr("", c.key, Default), c.value);
+        EXPECT_EQ(GetVersionStr(own, c.key, Default), c.value);
     }
 
     VS_FIXEDFILEINFO info{};
@@ -244,9 +244,9 @@ TEST_F(VersionInfo, OwnProgramCarriesTheVersionValues) {
 }
 
 TEST_F(VersionInfo, FilesWithoutABlockGiveTheDefault) {
-    EXPECT_EQ(GetVersionStr(ZRT_TEST_LIBRARY_FILE, "FileVersion", kDefault), kDefault);
-    EXPECT_EQ(GetVersionStr(m_dir + "/missing", "FileVersion", kDefault), kDefault);
-    EXPECT_EQ(GetVersionStr(m_dir, "FileVersion", kDefault), kDefault);
+    EXPECT_EQ(GetVersionStr(ZRT_TEST_LIBRARY_FILE, "FileVersion", Default), Default);
+    EXPECT_EQ(GetVersionStr(m_dir + "/missing", "FileVersion", Default), Default);
+    EXPECT_EQ(GetVersionStr(m_dir, "FileVersion", Default), Default);
     expectNoVersion({});
     expectNoVersion(Bytes{'h', 'e', 'l', 'l', 'o'});
     expectNoVersion(makeElf(ownBlock(), true, false, ".zrt_versioN").bytes);
@@ -391,18 +391,18 @@ TEST_F(VersionInfo, CorruptBlocks) {
         std::function<void(Bytes&)> corrupt;
         std::string version;
     } cases[] = {
-        {"root longer than section", [](Bytes& b) { put(b, 0, b.size() + 2, 2); }, kDefault},
-        {"root length zero", [](Bytes& b) { put(b, 0, 0, 2); }, kDefault},
-        {"root key", [](Bytes& b) { b[6] = 'X'; }, kDefault},
+        {"root longer than section", [](Bytes& b) { put(b, 0, b.size() + 2, 2); }, Default},
+        {"root length zero", [](Bytes& b) { put(b, 0, 0, 2); }, Default},
+        {"root key", [](Bytes& b) { b[6] = 'X'; }, Default},
         {"value length beyond node", [&](Bytes& b) { put(b, fileVersion + 2, 0xFFFF, 2); },
          ZRT_TEST_VERSION},
-        {"value length zero", [&](Bytes& b) { put(b, fileVersion + 2, 0, 2); }, kDefault},
-        {"key without end", [&](Bytes& b) { put(b, fileVersion, 8, 2); }, kDefault},
-        {"child shorter than a header", [&](Bytes& b) { put(b, firstString, 2, 2); }, kDefault},
-        {"other translation", [&](Bytes& b) { put(b, translationValue, 0x0409, 2); }, kDefault},
-        {"empty translation", [&](Bytes& b) { put(b, translation + 2, 0, 2); }, kDefault},
+        {"value length zero", [&](Bytes& b) { put(b, fileVersion + 2, 0, 2); }, Default},
+        {"key without end", [&](Bytes& b) { put(b, fileVersion, 8, 2); }, Default},
+        {"child shorter than a header", [&](Bytes& b) { put(b, firstString, 2, 2); }, Default},
+        {"other translation", [&](Bytes& b) { put(b, translationValue, 0x0409, 2); }, Default},
+        {"empty translation", [&](Bytes& b) { put(b, translation + 2, 0, 2); }, Default},
         {"translation shorter than an entry", [&](Bytes& b) { put(b, translation + 2, 3, 2); },
-         kDefault},
+         Default},
         {"character outside the code page", [&](Bytes& b) { put(b, fileVersionValue, 0x4E2D, 2); },
          "?.1.6.55"},
         {"surrogate pair",
@@ -432,7 +432,7 @@ TEST_F(VersionInfo, EveryCorruptByteIsSafe) {
             Bytes block = good;
             block[at] = value;
             const std::string version = versionOf(makeElf(block).bytes);
-            if (version == kDefault)
+            if (version == Default)
                 ++defaults;
             else
                 ASSERT_LE(version.size(), good.size() / 2) << "byte " << at;

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "modbusrtu.h"
+#include "link/modbusrtu.h"
 
 namespace {
 

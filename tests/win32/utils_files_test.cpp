@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "extfileutils.h"
+#include "utils/extfileutils.h"
 
 namespace {
 

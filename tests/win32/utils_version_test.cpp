@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "extfileutils.h"
+#include "utils/extfileutils.h"
 
 namespace {
 
-const std::string kDefault = "<default>";
+const std::string Default = "<default>";
 
 // A UTF-8 text as the system's ANSI functions give it back (code page 1251 on a Russian system).
 std::string ansi(const std::string& utf8) {
@@ -48,21 +48,21 @@ TEST(WinVersion, OwnProgramCarriesTheVersionValues) {
         {"CompanyName", ZRT_TEST_COMPANY},
         {"LegalCopyright", ansi("© 2026 Norvant. Все права защищены.")},
         {"Comments", ZRT_TEST_WEB},
-        {"LegalTrademarks", kDefault}, // empty values give the default
-        {"SpecialBuild", kDefault},
-        {"NoSuchKey", kDefault},
+        {"LegalTrademarks", Default}, // empty values give the default
+        {"SpecialBuild", Default},
+        {"NoSuchKey", Default},
     };
     // tools/wine-test.sh runs this as on a Russian system, where the Cyrillic texts come back
     // in code page 1251: "Н" is 0xCD.
     if (GetACP() == 1251) {
-        EXPECT_EQ(GetVersionStr("", "FileDescription", kDefault).substr(0, 1), "\xCD");
+        EXPECT_EQ(GetVersionStr("", "FileDescription", Default).substr(0, 1), "\xCD");
     }
     const std::string own = ownPath();
     ASSERT_EQ(own.substr(1, 2), ":\\"); // a drive-letter path
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(GetVersionStr("", c.key, kDefault), c.value);
-        EXPECT_EQ(GetVersionStr(own, c.key, kDefault), c.value);
+        EXPECT_EQ(GetVersionStr("", c.key, Default), c.value);
+        EXPECT_EQ(GetVersionStr(own, c.key, Default), c.value);
     }
 
     VS_FIXEDFILEINFO info{};
@@ -86,7 +86,7 @@ TEST(WinVersion, AnotherFileIsReadByItsName) {
     const std::string copy =
         std::string(temp) + "zrt-version-" + std::to_string(GetCurrentProcessId()) + ".exe";
     ASSERT_TRUE(CopyFileA(ownPath().c_str(), copy.c_str(), FALSE));
-    EXPECT_EQ(GetVersionStr(copy, "FileVersion", kDefault), ZRT_TEST_VERSION);
+    EXPECT_EQ(GetVersionStr(copy, "FileVersion", Default), ZRT_TEST_VERSION);
     VS_FIXEDFILEINFO info{};
     EXPECT_TRUE(GetVersionInfo(copy, info));
     EXPECT_EQ(info.dwFileVersionLS, 0x00060037u);
@@ -99,7 +99,7 @@ TEST(WinVersion, FilesWithoutAResourceGiveTheDefault) {
     for (const std::string& file :
          {folder + "\\libzrtutils.dll", folder + "\\no-such-file.exe", std::string("C:\\")}) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(GetVersionStr(file, "FileVersion", kDefault), kDefault);
+        EXPECT_EQ(GetVersionStr(file, "FileVersion", Default), Default);
         VS_FIXEDFILEINFO info{};
         info.dwSignature = 0x5A5A5A5A;
         EXPECT_FALSE(GetVersionInfo(file, info));

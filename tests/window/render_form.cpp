@@ -9,8 +9,8 @@
 // --show-for keeps the window on the screen for MS milliseconds afterwards, on its first page,
 // so that a screen grabber can take it as the window system shows it.
 
-#include "formsetup.h"
-#include "tshape.h"
+#include "app/formsetup.h"
+#include "app/tshape.h"
 #include "ui_tform1.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The About box: title, version, copyright and comment read from a file's version block.
 #include <QtTest>
 
-#include "windowfixture.h"
+#include "tests/window/windowfixture.h"
 
 class TstAbout : public QObject {
     Q_OBJECT

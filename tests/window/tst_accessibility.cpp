@@ -4,9 +4,9 @@
 #include <QAccessible>
 #include <QtTest>
 
-#include "apptexts.h"
-#include "tshape.h"
-#include "windowfixture.h"
+#include "app/apptexts.h"
+#include "app/tshape.h"
+#include "tests/window/windowfixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <QtTest>
 #include <csignal>
 
-#include "windowfixture.h"
+#include "tests/window/windowfixture.h"
 
 class TstCommands : public QObject {
     Q_OBJECT

@@ -3,10 +3,10 @@
 #include <QtTest>
 #include <csignal>
 
-#include "apptexts.h"
-#include "tshape.h"
-#include "tupdown.h"
-#include "windowfixture.h"
+#include "app/apptexts.h"
+#include "app/tshape.h"
+#include "app/tupdown.h"
+#include "tests/window/windowfixture.h"
 
 class TstConnection : public QObject {
     Q_OBJECT

@@ -2,15 +2,15 @@
 // indicators against the unit's tables, the initial enabled and visible states, the page and
 // tab order, the address spinner, the window size, and that every caption fits.
 
-#include "buttonpictures.h"
-#include "dipword.h"
-#include "formsetup.h"
-#include "indications.h"
-#include "setpoints.h"
-#include "tshape.h"
-#include "tupdown.h"
+#include "app/buttonpictures.h"
+#include "device/dipword.h"
+#include "app/formsetup.h"
+#include "device/indications.h"
+#include "device/setpoints.h"
+#include "app/tshape.h"
+#include "app/tupdown.h"
 #include "ui_tform1.h"
-#include "valvestates.h"
+#include "device/valvestates.h"
 
 #include <QAccessible>
 #include <QFontInfo>
@@ -59,22 +59,22 @@ struct IndicatorGroup {
 // The six indicator groups of the unit's tables, each with the group box that shows it.
 std::vector<IndicatorGroup> IndicatorGroups() {
     std::vector<IndicatorGroup> groups;
-    const std::pair<const char*, device::BitTable> bitGroups[] = {
-        {"GroupBox4", device::IoTable},
-        {"GroupBox6", device::AbnormalTable},
-        {"GroupBox7", device::BlockReasonTable},
-        {"GroupBox8", device::LastCommandTable}};
+    const std::pair<const char*, zdevice::BitTable> bitGroups[] = {
+        {"GroupBox4", zdevice::IoTable},
+        {"GroupBox6", zdevice::AbnormalTable},
+        {"GroupBox7", zdevice::BlockReasonTable},
+        {"GroupBox8", zdevice::LastCommandTable}};
     for (const auto& [box, table] : bitGroups) {
         IndicatorGroup group{box, {}};
         for (const auto& e : table)
             group.rows.push_back({e.shapeName, e.labelName, e.caption, false});
         groups.push_back(group);
     }
-    const std::pair<const char*, std::vector<device::ValveStateEntry>> listGroups[] = {
+    const std::pair<const char*, std::vector<zdevice::ValveStateEntry>> listGroups[] = {
         {"GroupBox5",
-         {std::begin(device::ValveState1Entries), std::end(device::ValveState1Entries)}},
+         {std::begin(zdevice::ValveState1Entries), std::end(zdevice::ValveState1Entries)}},
         {"GroupBox10",
-         {std::begin(device::ValveState2Entries), std::end(device::ValveState2Entries)}}};
+         {std::begin(zdevice::ValveState2Entries), std::end(zdevice::ValveState2Entries)}}};
     for (const auto& [box, entries] : listGroups) {
         IndicatorGroup group{box, {}};
         for (const auto& e : entries)
@@ -107,9 +107,9 @@ QString WidestText(const QString& editName) {
     if (editName == "EditMbAddr" || editName == "EditDIPMbAddr")
         return "32";
     if (editName == "EditDIPSolenoidPwr")
-        return longer(device::CoilVoltageText);
+        return longer(zdevice::CoilVoltageText);
     if (editName == "EditDIPKvoKvzInversion")
-        return longer(device::LimitSwitchTypeText);
+        return longer(zdevice::LimitSwitchTypeText);
     return "65535";
 }
 
@@ -192,21 +192,21 @@ void TestForm::indicatorsFollowTheUnitTables() {
 void TestForm::indicatorsAsLaidOut() {
     Form form;
     const QPalette& palette = form.ui.Shape1->palette();
-    for (const device::BitTable& table : device::StatusBitTables) {
-        for (const device::BitIndication& e : table) {
+    for (const zdevice::BitTable& table : zdevice::StatusBitTables) {
+        for (const zdevice::BitIndication& e : table) {
             auto* shape = form.get<TShape>(e.shapeName);
             auto* label = form.get<QLabel>(e.labelName);
             // Lubrication never exists and the hardware interlock only on old firmware: the
             // window starts with both looking unavailable, everything else available.
-            const bool available = e.availability != device::Availability::Never &&
-                                   e.availability != device::Availability::HardwareInterlock;
+            const bool available = e.availability != zdevice::Availability::Never &&
+                                   e.availability != zdevice::Availability::HardwareInterlock;
             QCOMPARE(label->isEnabled(), available);
             QCOMPARE(shape->penColor(),
                      available ? ColorBtnText(palette) : ColorBtnShadow(palette));
             QCOMPARE(shape->brushColor(), ColorBtnShadow(palette));
         }
     }
-    for (const auto& e : device::ValveState1Entries)
+    for (const auto& e : zdevice::ValveState1Entries)
         QCOMPARE(form.get<TShape>(e.shapeName)->penColor(), ColorBtnText(palette));
     // The shadow must be told apart from the face, or unavailable rows would look unlit.
     QVERIFY(ColorBtnShadow(palette) != ColorBtnFace(palette));
@@ -276,7 +276,7 @@ void TestForm::initialStates() {
     QCOMPARE(form.ui.ComboBoxIndMedUdef->count(), 2);
     for (int i = 0; i < 2; ++i)
         QCOMPARE(form.ui.ComboBoxIndMedUdef->itemText(i),
-                 QString::fromUtf8(device::IntermediateListTexts[i]));
+                 QString::fromUtf8(zdevice::IntermediateListTexts[i]));
     QCOMPARE(form.ui.UpDown1->position(), 1);
     QCOMPARE(form.ui.UpDown1->minimum(), 1);
     QCOMPARE(form.ui.UpDown1->maximum(), 32);
@@ -288,7 +288,7 @@ void TestForm::parameterCaptionsAndBuddies() {
     Form form;
     // The captions of the parameters are repeated by the invalid-value message, so they must be
     // those of the unit's table.
-    for (const device::SetpointSlot& slot : device::SetpointSlots) {
+    for (const zdevice::SetpointSlot& slot : zdevice::SetpointSlots) {
         if (!slot.labelName)
             continue;
         auto* label = form.get<QLabel>(slot.labelName);
@@ -296,8 +296,8 @@ void TestForm::parameterCaptionsAndBuddies() {
         QCOMPARE(label->text(), QString::fromUtf8(slot.caption));
         QCOMPARE(label->buddy(), form.get<QWidget>(slot.editName));
     }
-    QCOMPARE(form.get<QLabel>(device::IntermediateLabelName)->text(),
-             QString::fromUtf8(device::SetpointSlots[device::IntermediateSetpointSlot].caption));
+    QCOMPARE(form.get<QLabel>(zdevice::IntermediateLabelName)->text(),
+             QString::fromUtf8(zdevice::SetpointSlots[zdevice::IntermediateSetpointSlot].caption));
 
     // Every field is named by its caption: the accelerators focus it, and assistive technology
     // reads the caption as the field's name.

@@ -1,8 +1,8 @@
 // What the indicators show for given register values, at given firmware levels.
 #include <QtTest>
 
-#include "tshape.h"
-#include "windowfixture.h"
+#include "app/tshape.h"
+#include "tests/window/windowfixture.h"
 
 namespace {
 

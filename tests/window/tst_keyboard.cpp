@@ -2,7 +2,7 @@
 // shown window, idle and connected, on every page where it matters.
 #include <QtTest>
 
-#include "windowfixture.h"
+#include "tests/window/windowfixture.h"
 
 namespace {
 

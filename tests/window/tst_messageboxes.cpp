@@ -5,9 +5,9 @@
 #include <QMessageBox>
 #include <QtTest>
 
-#include "apptexts.h"
-#include "messageboxes.h"
-#include "windowfixture.h"
+#include "app/apptexts.h"
+#include "app/messageboxes.h"
+#include "tests/window/windowfixture.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <QtTest>
 #include <csignal>
 
-#include "setpoints.h"
-#include "windowfixture.h"
+#include "device/setpoints.h"
+#include "tests/window/windowfixture.h"
 
 namespace {
 
-const std::vector<std::string> kWorkedValues = {
+const std::vector<std::string> WorkedValues = {
     "--set", "13=0", "--set", "14=0", "--set", "15=10", "--set", "16=10",
     "--set", "17=2", "--set", "18=2", "--set", "19=5",  "--set", "20=100"};
 
@@ -74,7 +74,7 @@ void TstParameters::workedFramesOnTheWire() {
     QFETCH(QString, request);
     QFETCH(QString, answer);
     WindowRig rig;
-    QVERIFY(rig.startSim(with({"--unit", "1:" + std::to_string(version)}, kWorkedValues)));
+    QVERIFY(rig.startSim(with({"--unit", "1:" + std::to_string(version)}, WorkedValues)));
     TForm1& f = rig.makeForm();
     rig.connect(1);
     f.ui.PageControl->setCurrentIndex(2);

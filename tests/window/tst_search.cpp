@@ -1,8 +1,8 @@
 // Searching the line: probes of addresses 1 to 32, the offer for each unit found, and the end.
 #include <QtTest>
 
-#include "tupdown.h"
-#include "windowfixture.h"
+#include "app/tupdown.h"
+#include "tests/window/windowfixture.h"
 
 class TstSearch : public QObject {
     Q_OBJECT

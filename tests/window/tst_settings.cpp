@@ -2,9 +2,9 @@
 // text-to-integer rule, saved at every close.
 #include <QtTest>
 
-#include "settings.h"
-#include "tupdown.h"
-#include "windowfixture.h"
+#include "app/settings.h"
+#include "app/tupdown.h"
+#include "tests/window/windowfixture.h"
 
 namespace {
 

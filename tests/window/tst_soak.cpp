@@ -11,12 +11,12 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "apptexts.h"
-#include "linktexts.h"
-#include "modbusrtu.h"
-#include "ptypeer.h"
-#include "settings.h"
-#include "windowfixture.h"
+#include "app/apptexts.h"
+#include "link/linktexts.h"
+#include "link/modbusrtu.h"
+#include "tests/support/ptypeer.h"
+#include "app/settings.h"
+#include "tests/window/windowfixture.h"
 
 namespace {
 

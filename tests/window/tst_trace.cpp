@@ -2,9 +2,9 @@
 // every request and answer of a poll appears with its outcome.
 #include <QtTest>
 
-#include "linktexts.h"
-#include "linktracelog.h"
-#include "windowfixture.h"
+#include "link/linktexts.h"
+#include "app/linktracelog.h"
+#include "tests/window/windowfixture.h"
 
 namespace {
 

@@ -1,29 +1,25 @@
 # Tests of the window's behaviour against zrt1-sim on pseudo-terminals, message boxes scripted.
 add_library(zrt_window_test_support STATIC windowfixture.h windowfixture.cpp)
 set_target_properties(zrt_window_test_support PROPERTIES AUTOMOC ON)
-target_include_directories(zrt_window_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zrt_window_test_support PUBLIC zrt_window zrt_test_support Qt6::Test)
+add_library(zrt::window_test_support ALIAS zrt_window_test_support)
+target_link_libraries(zrt_window_test_support PUBLIC zrt::window zrt::test_support Qt6::Test)
 
 foreach(name tst_connection tst_indicators tst_settings tst_parameters tst_commands tst_search
              tst_messageboxes tst_accessibility tst_keyboard
              tst_about tst_soak tst_trace)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-        add_executable(${name} ${name}.cpp)
-        set_target_properties(${name} PROPERTIES AUTOMOC ON)
-        target_link_libraries(${name} PRIVATE zrt_window_test_support)
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZRT_TEST_ENV}" TIMEOUT 300)
-    endif()
+    add_executable(${name} ${name}.cpp)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE zrt::window_test_support)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZRT_TEST_ENV}" TIMEOUT 300)
 endforeach()
 
 # Renders the real window (idle or connected to zrt1-sim) to PNG files, for looking at it.
 add_executable(zrt-window-shot window_shot.cpp)
-target_link_libraries(zrt-window-shot PRIVATE zrt_window_test_support)
+target_link_libraries(zrt-window-shot PRIVATE zrt::window_test_support)
 
-if(TARGET tst_about)
-    # The About test reads the block embedded in itself and the one of the real program.
-    zrt_add_version_block(tst_about)
-    target_compile_definitions(tst_about PRIVATE ZRT1SETUP_PATH="$<TARGET_FILE:ZRT1Setup>"
-                               ZRT_MAKER_COPYRIGHT="${ZRT_MAKER_COPYRIGHT}")
-    add_dependencies(tst_about ZRT1Setup)
-endif()
+# The About test reads the block embedded in itself and the one of the real program.
+zrt_add_version_block(tst_about)
+target_compile_definitions(tst_about PRIVATE ZRT1SETUP_PATH="$<TARGET_FILE:ZRT1Setup>"
+                           ZRT_MAKER_COPYRIGHT="${ZRT_MAKER_COPYRIGHT}")
+add_dependencies(tst_about ZRT1Setup)

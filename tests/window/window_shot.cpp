@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "windowfixture.h"
+#include "tests/window/windowfixture.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

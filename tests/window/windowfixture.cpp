@@ -1,7 +1,7 @@
-#include "windowfixture.h"
+#include "tests/window/windowfixture.h"
 
-#include "modbusrtu.h"
-#include "ptypeer.h"
+#include "link/modbusrtu.h"
+#include "tests/support/ptypeer.h"
 
 void ScriptedBoxes::Stop(QWidget*, const QString& text) {
     shown.push_back({QStringLiteral("stop"), QString(), text});

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "messageboxes.h"
-#include "portmapdir.h"
-#include "simprocess.h"
-#include "tform1.h"
+#include "app/messageboxes.h"
+#include "tests/support/portmapdir.h"
+#include "tests/support/simprocess.h"
+#include "app/tform1.h"
 
 // Message boxes that record what they would show and answer questions from a script.
 class ScriptedBoxes : public MessageBoxes {

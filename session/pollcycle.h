@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdint>
 
-#include "modbussession.h"
-#include "registers.h"
+#include "link/modbussession.h"
+#include "device/registers.h"
 
 // The polling cycle with a unit: the first read that learns the firmware version and fixes the
 // sizes, the block read into the register image, the version gate and the failure rule.
 namespace zsession {
 
-using RegisterImage = std::array<std::uint16_t, device::RegisterCount>;
+using RegisterImage = std::array<std::uint16_t, zdevice::RegisterCount>;
 
 // Failed polls in a row that end a connection; fewer pass silently.
 constexpr int FailedPollLimit = 3;

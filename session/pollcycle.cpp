@@ -1,7 +1,7 @@
-#include "poll.h"
+#include "session/pollcycle.h"
 
-#include "firmware.h"
-#include "modbusrtu.h"
+#include "device/firmware.h"
+#include "link/modbusrtu.h"
 
 namespace zsession {
 namespace {
@@ -20,9 +20,9 @@ PollResult Poll(zlink::ModbusSession& s, const PollFields& f) {
             return {PollOutcome::PortFailed};
         if (r != 9)
             return failed(f);
-        f.Regs[device::RegFirmwareVersion] = zlink::AnswerRegister(s, device::RegFirmwareVersion);
-        f.PollCount = device::PollCountFor(f.Regs[device::RegFirmwareVersion]);
-        f.SetpointCount = device::SetpointCountFor(f.Regs[device::RegFirmwareVersion]);
+        f.Regs[zdevice::RegFirmwareVersion] = zlink::AnswerRegister(s, zdevice::RegFirmwareVersion);
+        f.PollCount = zdevice::PollCountFor(f.Regs[zdevice::RegFirmwareVersion]);
+        f.SetpointCount = zdevice::SetpointCountFor(f.Regs[zdevice::RegFirmwareVersion]);
     }
 
     const int r =
@@ -36,8 +36,8 @@ PollResult Poll(zlink::ModbusSession& s, const PollFields& f) {
     for (int i = 0; i < f.PollCount; ++i)
         f.Regs[static_cast<std::size_t>(i)] = zlink::AnswerRegister(s, i);
 
-    const unsigned version = f.Regs[device::RegFirmwareVersion];
-    if (!device::IsSupportedVersion(version)) {
+    const unsigned version = f.Regs[zdevice::RegFirmwareVersion];
+    if (!zdevice::IsSupportedVersion(version)) {
         // Version 0 would otherwise read as "no version accepted yet" forever; it is refused
         // like a version that is too new.
         f.FeatureLevel = 0;
@@ -52,8 +52,8 @@ void CopySetpoints(const RegisterImage& regs, int setpointCount,
                    std::array<std::int32_t, 11>& values) {
     for (int i = 0; i < setpointCount; ++i)
         values[static_cast<std::size_t>(i)] =
-            regs[static_cast<std::size_t>(device::RegFirstSetpoint + i)];
-    values[static_cast<std::size_t>(setpointCount)] = regs[device::RegDipWord];
+            regs[static_cast<std::size_t>(zdevice::RegFirstSetpoint + i)];
+    values[static_cast<std::size_t>(setpointCount)] = regs[zdevice::RegDipWord];
 }
 
 } // namespace zsession

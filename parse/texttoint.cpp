@@ -1,6 +1,6 @@
-#include "texttoint.h"
+#include "parse/texttoint.h"
 
-namespace device {
+namespace zparse {
 namespace {
 
 int digitValue(char c, int base) {
@@ -55,4 +55,4 @@ std::optional<std::int32_t> TextToInt(std::string_view text) {
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-} // namespace device
+} // namespace zparse

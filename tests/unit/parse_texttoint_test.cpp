@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "texttoint.h"
+#include "parse/texttoint.h"
 
 namespace {
 
@@ -56,14 +56,14 @@ const TextCase TextCases[] = {
 TEST(TextToInt, FollowsTheNumberRule) {
     for (const TextCase& c : TextCases) {
         SCOPED_TRACE(std::string("text \"") + c.text + "\"");
-        EXPECT_EQ(device::TextToInt(c.text), c.expected);
+        EXPECT_EQ(zparse::TextToInt(c.text), c.expected);
     }
 }
 
 TEST(TextToInt, StopsAtTheGivenLength) {
     // A view into a longer buffer must not read past its end.
     const std::string buffer = "1234";
-    EXPECT_EQ(device::TextToInt(std::string_view(buffer).substr(0, 2)), 12);
+    EXPECT_EQ(zparse::TextToInt(std::string_view(buffer).substr(0, 2)), 12);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace device {
+namespace zparse {
 
 // The one rule by which every typed or stored number of the tool is read: the address field,
 // the parameter edits and the stored settings all go through it.
@@ -14,4 +14,4 @@ namespace device {
 // included), an empty text, or a value outside the signed 32-bit range does not convert.
 std::optional<std::int32_t> TextToInt(std::string_view text);
 
-} // namespace device
+} // namespace zparse

@@ -31,12 +31,12 @@ inline const QString IndicatorLit = QStringLiteral("горит");
 inline const QString IndicatorUnlit = QStringLiteral("не горит");
 inline const QString IndicatorUnavailable = QStringLiteral("не поддерживается блоком");
 
-inline QString UnsupportedVersion(unsigned version) {
-    return QString::fromStdString(zsession::texts::UnsupportedVersion(version, ZRT_MAKER_WEB));
+inline QString VersionRefused(unsigned version) {
+    return QString::fromStdString(zsession::texts::VersionRefused(version));
 }
 
-inline QString UnknownVersion(unsigned version) {
-    return QString::fromStdString(zsession::texts::UnknownVersion(version));
+inline QString LinkError(const QString& reason, bool dataValid) {
+    return QString::fromStdString(zsession::texts::LinkError(reason.toStdString(), dataValid));
 }
 
 inline QString UnitFound(int address) {

@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
+#include "link/modbussession.h"
+#include "link/portmap.h"
 #include "parse/texttoint.h"
 
 #if defined(Q_OS_WIN)
@@ -71,8 +72,7 @@ constexpr QSettings::Format Format = QSettings::NativeFormat;
 #else
 
 QString SettingsFilePath() {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return base + QStringLiteral("/Norvant/ZRT1Setup/1.0.conf");
+    return QString::fromStdString(zlink::SettingsFilePath());
 }
 
 namespace {
@@ -109,7 +109,7 @@ StoredSettings LoadSettings() {
     if (r.wrongType)
         return out;
     out.rtuAddr = r.value;
-    r = readValue(store, QStringLiteral("Timeout"), 100);
+    r = readValue(store, QStringLiteral("Timeout"), zlink::DefaultCommTimeoutMs);
     if (r.wrongType)
         return out;
     out.timeout = r.value;

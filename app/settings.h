@@ -3,14 +3,16 @@
 #include <QString>
 #include <cstdint>
 
+#include "link/modbussession.h"
+
 // The three connection values kept between runs, in the per-user settings store:
 // $XDG_CONFIG_HOME/Norvant/ZRT1Setup/1.0.conf, section [Connection], each as decimal text; on
 // Windows the registry key HKEY_CURRENT_USER\Software\Norvant\ZRT1Setup\1.0, sub-key
 // Connection, string values.
 struct StoredSettings {
-    std::int32_t commPort = 0;  // index into the port list, 0 is COM1
-    std::int32_t rtuAddr = 1;   // unit address
-    std::int32_t timeout = 100; // serial time-out, ms
+    std::int32_t commPort = 0;                          // index into the port list, 0 is COM1
+    std::int32_t rtuAddr = 1;                           // unit address
+    std::int32_t timeout = zlink::DefaultCommTimeoutMs; // serial time-out, ms
 };
 
 // The settings file (on Windows: the registry key, as QSettings names it). Loading and saving

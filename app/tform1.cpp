@@ -9,11 +9,14 @@
 #include "app/formsetup.h"
 #include "app/labelaccelerators.h"
 #include "app/linktracelog.h"
-#include "device/setpoints.h"
 #include "app/settings.h"
 #include "app/tshape.h"
 #include "app/tupdown.h"
+#include "device/setpoints.h"
 #include "device/valvestates.h"
+#include "link/portmap.h"
+#include "session/pollcycle.h"
+#include "session/port.h"
 
 TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
     if (boxes) {
@@ -29,7 +32,7 @@ TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
     ui.setupUi(this);
     SetUpForm(this, ui);
     ApplyLabelAcceleratorRule(this);
-    TimerMb.setInterval(250);
+    TimerMb.setInterval(zsession::PollPeriodMs);
     // A coarse timer may fire up to 5 % early; polls keep their full 250 ms apart.
     TimerMb.setTimerType(Qt::PreciseTimer);
     TimerMb.setSingleShot(false);
@@ -45,7 +48,7 @@ TForm1::~TForm1() {
     // Destroying the window releases memory only; the port was closed by the close handler.
     // A window destroyed without being closed (tests) still must not leave a port open.
     if (!m_closed && Session.hComm != zlink::InvalidHandle)
-        zlink::CloseCommPort(Session);
+        zsession::ClosePort(Session);
 }
 
 void TForm1::ConnectHandlers() {
@@ -153,15 +156,15 @@ void TForm1::FormCreate() {
     }
     ui.ComboBoxCom->clear();
     QStringList ports;
-    ports.reserve(255);
-    for (int n = 1; n <= 255; ++n)
-        ports.append(QStringLiteral("COM%1").arg(n));
+    ports.reserve(zlink::PortCount);
+    for (int n = 1; n <= zlink::PortCount; ++n)
+        ports.append(QString::fromStdString(zlink::PortName(n)));
     ui.ComboBoxCom->addItems(ports);
     ui.ComboBoxCom->setCurrentIndex(0);
     ui.EditMbAddr->setText(QStringLiteral("1"));
     ui.UpDown1->setPosition(1);
     FeatureLevel = 0;
-    Session.CommTimeout = 100;
+    Session.CommTimeout = zlink::DefaultCommTimeoutMs;
     Session.hComm = zlink::InvalidHandle;
 
     const StoredSettings stored = LoadSettings();

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "device/indications.h"
 #include "app/messageboxes.h"
-#include "link/modbusrtu.h"
+#include "device/indications.h"
 #include "device/registers.h"
+#include "link/modbusrtu.h"
 #include "ui_tform1.h"
 
 class QLabel;

@@ -1,8 +1,8 @@
 // The About box: title, version, copyright and comment from the program's version block.
 #include "app/apptexts.h"
+#include "app/tform1.h"
 #include "utils/cp1251.h"
 #include "utils/extfileutils.h"
-#include "app/tform1.h"
 
 namespace {
 

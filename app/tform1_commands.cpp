@@ -1,8 +1,8 @@
 // Remote commands: one bit written into the unit's command word.
 #include "app/apptexts.h"
-#include "session/command.h"
-#include "device/commands.h"
 #include "app/tform1.h"
+#include "device/commands.h"
+#include "session/command.h"
 
 void TForm1::ActionSendCmd(QObject* sender) {
     TimerMb.stop();

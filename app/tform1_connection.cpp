@@ -1,13 +1,15 @@
 // Connecting, the polling cycle, disconnecting and the idle-time enabling of the actions.
 #include "app/apptexts.h"
-#include "session/pollcycle.h"
-#include "parse/texttoint.h"
 #include "app/tform1.h"
 #include "app/tupdown.h"
+#include "device/address.h"
+#include "parse/texttoint.h"
+#include "session/pollcycle.h"
+#include "session/port.h"
 
 int TForm1::ParseMbAddr() {
     const auto value = zparse::TextToInt(ui.EditMbAddr->text().toStdString());
-    if (!value || *value < 1 || *value > 32) {
+    if (!value || !zdevice::IsUnitAddress(*value)) {
         SetTextValid(ui.EditMbAddr, false);
         return 0;
     }
@@ -19,7 +21,7 @@ void TForm1::EditMbAddrChange() {
 }
 
 int TForm1::OpenCommPort() {
-    const int handle = zlink::OpenCommPort(Session, ui.ComboBoxCom->currentText().toStdString());
+    const int handle = zsession::OpenPort(Session, ui.ComboBoxCom->currentText().toStdString());
     if (handle != zlink::InvalidHandle) {
         ui.ComboBoxCom->setEnabled(false);
         ui.EditMbAddr->setEnabled(false);
@@ -29,7 +31,7 @@ int TForm1::OpenCommPort() {
 }
 
 void TForm1::ShowLinkError(const QString& reason) {
-    Boxes().Stop(this, DataValid ? texts::LinkErrorPrefix + reason : reason);
+    Boxes().Stop(this, texts::LinkError(reason, DataValid));
 }
 
 void TForm1::ActionConnectClick() {
@@ -52,7 +54,7 @@ void TForm1::ActionDisconnectClick() {
 }
 
 void TForm1::Disconnect() {
-    zlink::CloseCommPort(Session);
+    zsession::ClosePort(Session);
     Regs.fill(0);
     DataValid = false;
     FeatureLevel = 0;
@@ -82,8 +84,7 @@ void TForm1::TimerMbTimer() {
         Disconnect();
         return;
     case zsession::PollOutcome::VersionRefused:
-        Boxes().Stop(this, poll.version == 0 ? texts::UnknownVersion(poll.version)
-                                             : texts::UnsupportedVersion(poll.version));
+        Boxes().Stop(this, texts::VersionRefused(poll.version));
         Disconnect();
         return;
     case zsession::PollOutcome::Accepted:

@@ -6,6 +6,7 @@
 
 #include "app/tform1.h"
 #include "app/tshape.h"
+#include "device/firmware.h"
 #include "device/valvestates.h"
 
 namespace {
@@ -44,7 +45,7 @@ void TForm1::ApplyFeatureLevel(bool firstAcceptedPoll) {
     using zdevice::Availability;
     SetGroupAvailable(Availability::HardwareInterlock,
                       zdevice::IsAvailable(Availability::HardwareInterlock, FeatureLevel));
-    if (FeatureLevel >= 4) {
+    if (zdevice::HasIntermediateSlot(FeatureLevel)) {
         if (firstAcceptedPoll) {
             ui.ComboBoxIndMedUdef->setEnabled(true);
             ui.Label101->setEnabled(true);

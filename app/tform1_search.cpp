@@ -2,9 +2,9 @@
 #include <QApplication>
 
 #include "app/apptexts.h"
-#include "session/probe.h"
 #include "app/tform1.h"
 #include "app/tupdown.h"
+#include "session/probe.h"
 
 void TForm1::ActionSearchExecute() {
     // A tick still armed from the last connection must not poll the line while the search
@@ -19,8 +19,7 @@ void TForm1::ActionSearchExecute() {
     QApplication::processEvents();
 
     int found = 0;
-    for (int address = zsession::FirstSearchAddress; address <= zsession::LastSearchAddress;
-         ++address) {
+    for (int address = zdevice::FirstUnitAddress; address <= zdevice::LastUnitAddress; ++address) {
         const zsession::ProbeResult probe = zsession::Probe(Session, address);
         if (probe.status == zsession::LinkStatus::PortFailed) {
             Disconnect();

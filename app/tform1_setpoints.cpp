@@ -4,10 +4,11 @@
 #include <QLineEdit>
 
 #include "app/apptexts.h"
+#include "app/tform1.h"
 #include "device/dipword.h"
+#include "device/firmware.h"
 #include "device/setpoints.h"
 #include "session/setpointwrite.h"
-#include "app/tform1.h"
 
 bool TForm1::SetpointInRange(std::int32_t value, int slot) const {
     return zdevice::SetpointInRange(value, slot);
@@ -37,7 +38,7 @@ void TForm1::ShowSetpoints() {
         if (SetpointEdits[i]) {
             ShowSetpoint(SetpointEdits[i], SetpointValues[i], i);
             SetpointEdits[i]->setModified(false);
-        } else if (FeatureLevel >= 4 && i == SetpointCount - 1) {
+        } else if (zdevice::HasIntermediateSlot(FeatureLevel) && i == SetpointCount - 1) {
             ui.ComboBoxIndMedUdef->setCurrentIndex(SetpointValues[i] != 0 ? 1 : 0);
         }
     }

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/tform1.h"
 #include "tests/support/portmapdir.h"
 #include "tests/support/ptypeer.h"
-#include "app/tform1.h"
 
 namespace {
 

@@ -43,9 +43,10 @@ std::string TimeStamp() {
 }
 
 std::string DipText(std::uint16_t word) {
-    return std::string(zdevice::DipAddressCaption) + " " + std::to_string(zdevice::DipAddress(word)) +
-           "; " + zdevice::DipCoilVoltageCaption + " " + zdevice::CoilVoltageText(word) + "; " +
-           zdevice::DipLimitSwitchCaption + " " + zdevice::LimitSwitchTypeText(word);
+    return std::string(zdevice::DipAddressCaption) + " " +
+           std::to_string(zdevice::DipAddress(word)) + "; " + zdevice::DipCoilVoltageCaption + " " +
+           zdevice::CoilVoltageText(word) + "; " + zdevice::DipLimitSwitchCaption + " " +
+           zdevice::LimitSwitchTypeText(word);
 }
 
 nlohmann::json DipJson(std::uint16_t word) {

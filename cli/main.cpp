@@ -7,10 +7,12 @@
 
 #include "cli/clitexts.h"
 #include "cli/exitcodes.h"
-#include "session/sessiontexts.h"
 #include "cli/storedsettings.h"
 #include "cli/subcommands.h"
+#include "device/address.h"
+#include "link/portmap.h"
 #include "parse/texttoint.h"
+#include "session/sessiontexts.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ int resolve(const CommonOptions& o, Target& t) {
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
             const auto n = t.port.compare(0, 3, "COM") == 0 ? zparse::TextToInt(t.port.substr(3))
                                                             : std::nullopt;
-            if (!n || *n < 1 || *n > 255 || t.port.size() > 6 || t.port[3] < '1' ||
+            if (!n || *n < 1 || *n > zlink::PortCount || t.port.size() > 6 || t.port[3] < '1' ||
                 t.port[3] > '9') {
                 std::cerr << "Недопустимый порт: " << o.port << "\n";
                 return ExitBadUsage;
@@ -69,7 +71,7 @@ int resolve(const CommonOptions& o, Target& t) {
     t.address = stored.address;
     if (!o.address.empty()) {
         const auto a = zparse::TextToInt(o.address);
-        if (!a || *a < 1 || *a > 32) {
+        if (!a || !zdevice::IsUnitAddress(*a)) {
             std::cerr << o.address << zsession::texts::BadAddressSuffix << "\n";
             return ExitBadUsage;
         }

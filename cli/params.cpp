@@ -8,11 +8,12 @@
 #include "cli/exitcodes.h"
 #include "cli/format.h"
 #include "cli/names.h"
+#include "cli/subcommands.h"
 #include "device/registers.h"
+#include "device/setpoints.h"
+#include "parse/texttoint.h"
 #include "session/sessiontexts.h"
 #include "session/setpointwrite.h"
-#include "cli/subcommands.h"
-#include "parse/texttoint.h"
 
 namespace zcli {
 namespace {
@@ -51,7 +52,8 @@ nlohmann::json parametersJson(const UnitLink& link) {
             p["low"] = r.low;
             p["high"] = r.high;
             p["zero_switches_off"] = r.zeroSwitchesOff;
-            p["in_range"] = zdevice::SetpointInRange(st.Regs[static_cast<std::size_t>(d.reg)], slot);
+            p["in_range"] =
+                zdevice::SetpointInRange(st.Regs[static_cast<std::size_t>(d.reg)], slot);
         }
         params.push_back(p);
     }
@@ -234,7 +236,7 @@ int RunSet(const Target& target, bool json, const SetRequest& request) {
     // unit holds now.
     zsession::SetpointInput input;
     for (int i = 0; i < st.SetpointCount; ++i) {
-        if (!zdevice::SetpointSlots[i].editName)
+        if (!zdevice::SlotHasEdit(i))
             continue;
         const auto it = given.texts.find(i);
         input.texts[static_cast<std::size_t>(i)] =

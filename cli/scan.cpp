@@ -5,13 +5,13 @@
 
 #include "cli/clitexts.h"
 #include "cli/exitcodes.h"
-#include "device/firmware.h"
 #include "cli/format.h"
+#include "cli/subcommands.h"
+#include "device/firmware.h"
+#include "device/registers.h"
 #include "link/modbusrtu.h"
 #include "session/probe.h"
-#include "device/registers.h"
 #include "session/sessiontexts.h"
-#include "cli/subcommands.h"
 
 namespace zcli {
 namespace {
@@ -39,11 +39,10 @@ int RunScan(const Target& target, bool json) {
     const bool progress = isatty(STDERR_FILENO) == 1;
 
     std::vector<Found> found;
-    for (int address = zsession::FirstSearchAddress; address <= zsession::LastSearchAddress;
-         ++address) {
+    for (int address = zdevice::FirstUnitAddress; address <= zdevice::LastUnitAddress; ++address) {
         if (progress)
             std::cerr << "\r" << texts::SearchProgress << address << " / "
-                      << zsession::LastSearchAddress << std::flush;
+                      << zdevice::LastUnitAddress << std::flush;
         const zsession::ProbeResult probe = zsession::Probe(link.session, address);
         if (probe.status == zsession::LinkStatus::PortFailed) {
             if (progress)
@@ -61,12 +60,13 @@ int RunScan(const Target& target, bool json) {
         nlohmann::json units = nlohmann::json::array();
         for (const Found& f : found) {
             const auto& r = f.probe.regs;
-            units.push_back({{"address", f.address},
-                             {"firmware", f.probe.version()},
-                             {"supported", zdevice::IsSupportedVersion(f.probe.version())},
-                             {"valve_state_1", ValveStateJson(1, r[zdevice::RegValveStateDetailed])},
-                             {"valve_state_2", ValveStateJson(2, r[zdevice::RegValveStateShort])},
-                             {"dip", f.dip ? DipJson(*f.dip) : nlohmann::json(nullptr)}});
+            units.push_back(
+                {{"address", f.address},
+                 {"firmware", f.probe.version()},
+                 {"supported", zdevice::IsSupportedVersion(f.probe.version())},
+                 {"valve_state_1", ValveStateJson(1, r[zdevice::RegValveStateDetailed])},
+                 {"valve_state_2", ValveStateJson(2, r[zdevice::RegValveStateShort])},
+                 {"dip", f.dip ? DipJson(*f.dip) : nlohmann::json(nullptr)}});
         }
         PrintJson({{"port", target.port}, {"units", units}});
     } else {

@@ -2,12 +2,12 @@
 #include <iostream>
 
 #include "cli/clitexts.h"
-#include "session/command.h"
 #include "cli/exitcodes.h"
 #include "cli/format.h"
 #include "cli/names.h"
-#include "session/sessiontexts.h"
 #include "cli/subcommands.h"
+#include "session/command.h"
+#include "session/sessiontexts.h"
 
 namespace zcli {
 

@@ -4,8 +4,8 @@
 #include "cli/clitexts.h"
 #include "cli/exitcodes.h"
 #include "cli/format.h"
-#include "device/registers.h"
 #include "cli/subcommands.h"
+#include "device/registers.h"
 #include "device/valvestates.h"
 
 namespace zcli {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <fstream>
 
+#include "device/address.h"
+#include "link/modbussession.h"
 #include "link/portmap.h"
 #include "parse/texttoint.h"
 
@@ -67,7 +69,7 @@ std::optional<std::string> iniText(const std::string& raw) {
 } // namespace
 
 std::string SettingsFile() {
-    return zlink::UserConfigFolder() + "/1.0.conf";
+    return zlink::SettingsFilePath();
 }
 
 StoredConnection LoadStoredConnection(const std::string& file) {
@@ -93,7 +95,7 @@ StoredConnection LoadStoredConnection(const std::string& file) {
                 raw[k] = t.substr(eq + 1);
     }
 
-    std::int32_t values[3] = {0, 1, 100};
+    std::int32_t values[3] = {0, zdevice::FirstUnitAddress, zlink::DefaultCommTimeoutMs};
     for (int k = 0; k < 3; ++k) {
         if (!raw[k])
             continue;
@@ -105,10 +107,11 @@ StoredConnection LoadStoredConnection(const std::string& file) {
     }
 
     StoredConnection out;
-    if (values[0] >= 0 && values[0] < 255)
+    if (values[0] >= 0 && values[0] < zlink::PortCount)
         out.port = "COM" + std::to_string(values[0] + 1);
     // The address spinner takes the value as a 16-bit position and keeps it within 1 to 32.
-    out.address = std::clamp<int>(static_cast<std::int16_t>(values[1]), 1, 32);
+    out.address = std::clamp<int>(static_cast<std::int16_t>(values[1]), zdevice::FirstUnitAddress,
+                                  zdevice::LastUnitAddress);
     out.timeout = values[2];
     return out;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "link/modbussession.h"
+
 // The window's stored connection settings, read (never written) as the defaults of zrt1ctl:
 // $XDG_CONFIG_HOME/Norvant/ZRT1Setup/1.0.conf, section [Connection], values as decimal text.
 namespace zcli {
@@ -11,7 +13,7 @@ namespace zcli {
 struct StoredConnection {
     std::optional<std::string> port; // "COM1" ...; none when the stored index is outside the list
     int address = 1;                 // 1 to 32, as the window's address spinner shows it
-    std::int32_t timeout = 100;      // ms
+    std::int32_t timeout = zlink::DefaultCommTimeoutMs; // ms
 };
 
 std::string SettingsFile();

@@ -4,35 +4,16 @@
 #include <ctime>
 #include <iostream>
 
-#include "session/command.h"
 #include "cli/exitcodes.h"
 #include "link/linktexts.h"
 #include "link/linktrace.h"
 #include "link/modbusrtu.h"
 #include "link/serialport.h"
+#include "session/command.h"
+#include "session/port.h"
 #include "session/sessiontexts.h"
 
 namespace zcli {
-
-int OpenTargetPort(zlink::ModbusSession& s, const std::string& port) {
-    if (port.find('/') == std::string::npos)
-        return zlink::OpenCommPort(s, port);
-    const zlink::OpenResult r = zlink::OpenSerial(port, zlink::TimeoutsFor(s.CommTimeout));
-    switch (r.error) {
-    case zlink::OpenError::None:
-        break;
-    case zlink::OpenError::Open:
-        s.LastError = zlink::texts::OpenFailedPrefix + port + ".";
-        break;
-    case zlink::OpenError::LineSettings:
-        s.LastError = zlink::texts::LineSettingsFailed;
-        break;
-    case zlink::OpenError::Timeouts:
-        s.LastError = zlink::texts::TimeoutsFailed;
-        break;
-    }
-    return r.handle;
-}
 
 namespace {
 
@@ -50,12 +31,11 @@ UnitLink::UnitLink(const Target& t) : target(t) {
 }
 
 UnitLink::~UnitLink() {
-    if (session.hComm != zlink::InvalidHandle)
-        zlink::CloseCommPort(session);
+    zsession::ClosePort(session);
 }
 
 int UnitLink::open() {
-    session.hComm = OpenTargetPort(session, target.port);
+    session.hComm = zsession::OpenPort(session, target.port);
     if (session.hComm == zlink::InvalidHandle) {
         std::cerr << session.LastError << "\n";
         return ExitPortFailed;
@@ -75,7 +55,7 @@ int UnitLink::sendCommand(std::uint16_t value) {
 }
 
 void UnitLink::reportLinkError() const {
-    std::cerr << (dataValid ? zsession::texts::LinkErrorPrefix : "") << session.LastError << "\n";
+    std::cerr << zsession::texts::LinkError(session.LastError, dataValid) << "\n";
 }
 
 int UnitLink::exitFor(zsession::LinkStatus status) const {
@@ -97,10 +77,7 @@ int UnitLink::pollOnce() {
         reportLinkError();
         return ExitPortFailed;
     case zsession::PollOutcome::VersionRefused:
-        std::cerr << (r.version == 0
-                          ? zsession::texts::UnknownVersion(r.version)
-                          : zsession::texts::UnsupportedVersion(r.version, ZRT_MAKER_WEB))
-                  << "\n";
+        std::cerr << zsession::texts::VersionRefused(r.version) << "\n";
         return ExitNoUnit;
     }
     return ExitNoUnit;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "session/linkstatus.h"
 #include "link/modbussession.h"
+#include "session/linkstatus.h"
 #include "session/pollcycle.h"
 
 // The line and the one unit a command of zrt1ctl works with: where the port is, the open port,
@@ -14,7 +14,7 @@ namespace zcli {
 struct Target {
     std::string port; // "COMn" (through the port map) or a device path
     int address = 1;
-    std::int32_t timeout = 100;
+    std::int32_t timeout = zlink::DefaultCommTimeoutMs;
     bool trace = false; // every request and answer to standard error
 };
 
@@ -50,9 +50,6 @@ class UnitLink {
     bool dataValid = false;
     Target target;
 };
-
-// Opens a port named "COMn" through the port map, or a device path as it is.
-int OpenTargetPort(zlink::ModbusSession& session, const std::string& port);
 
 // Sleeps for the poll period; false when SIGINT or SIGTERM came in meanwhile (or before).
 bool PollPause(int ms);

@@ -7,17 +7,17 @@
 #include <optional>
 
 #include "cli/clitexts.h"
-#include "session/command.h"
 #include "cli/exitcodes.h"
 #include "cli/format.h"
 #include "cli/names.h"
+#include "cli/subcommands.h"
 #include "device/registers.h"
-#include "session/sessiontexts.h"
 #include "device/setpoints.h"
+#include "device/valvestates.h"
+#include "session/command.h"
+#include "session/sessiontexts.h"
 #include "session/statusview.h"
 #include "session/strokemeter.h"
-#include "cli/subcommands.h"
-#include "device/valvestates.h"
 
 namespace zcli {
 namespace {

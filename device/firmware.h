@@ -9,14 +9,19 @@ constexpr unsigned MaxSupportedVersion = 5;
 // Firmware 4 added parameter slot 9 (register 22); older units end at register 21.
 constexpr unsigned FirstVersionWithRegister22 = 4;
 
+// Whether a unit of this firmware has parameter slot 9, the intermediate-state list.
+constexpr bool HasIntermediateSlot(unsigned version) {
+    return version >= FirstVersionWithRegister22;
+}
+
 // Registers read from register 0 by each poll.
 constexpr int PollCountFor(unsigned version) {
-    return version < FirstVersionWithRegister22 ? 22 : 23;
+    return HasIntermediateSlot(version) ? 23 : 22;
 }
 
 // Parameter registers from register 13 that the unit has.
 constexpr int SetpointCountFor(unsigned version) {
-    return version < FirstVersionWithRegister22 ? 8 : 10;
+    return HasIntermediateSlot(version) ? 10 : 8;
 }
 
 // The one acceptance rule for a reported version, shared by the polling cycle and the device

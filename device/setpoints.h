@@ -42,6 +42,12 @@ constexpr int ReservedSetpointSlot = 8;
 // The slot shown by the drop-down list (0 or 1).
 constexpr int IntermediateSetpointSlot = 9;
 
+// Whether the operator types the value of `slot` (slots 0 to 7); the reserved slot and the
+// intermediate-state list have no typed value.
+constexpr bool SlotHasEdit(int slot) {
+    return slot >= 0 && slot < ReservedSetpointSlot;
+}
+
 // The values each slot with an edit accepts: low to high, and 0 besides where 0 switches that
 // time-out off. Slots 8 and 9 have no range of their own.
 struct SetpointRange {

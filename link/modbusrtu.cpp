@@ -105,13 +105,13 @@ std::string DevicePathText(const std::string& portName) {
     return "\\\\.\\" + portName;
 }
 
-int OpenCommPort(ModbusSession& s, const std::string& portName) {
-    const OpenResult r = OpenSerial(DeviceForPort(portName), TimeoutsFor(s.CommTimeout));
+int OpenCommDevice(ModbusSession& s, const std::string& devicePath, const std::string& shownPath) {
+    const OpenResult r = OpenSerial(devicePath, TimeoutsFor(s.CommTimeout));
     switch (r.error) {
     case OpenError::None:
         break;
     case OpenError::Open:
-        s.LastError = texts::OpenFailedPrefix + DevicePathText(portName) + ".";
+        s.LastError = texts::OpenFailedPrefix + shownPath + ".";
         break;
     case OpenError::LineSettings:
         s.LastError = texts::LineSettingsFailed;
@@ -121,6 +121,10 @@ int OpenCommPort(ModbusSession& s, const std::string& portName) {
         break;
     }
     return r.handle;
+}
+
+int OpenCommPort(ModbusSession& s, const std::string& portName) {
+    return OpenCommDevice(s, DeviceForPort(portName), DevicePathText(portName));
 }
 
 void CloseCommPort(ModbusSession& s) {

@@ -19,9 +19,14 @@ std::uint16_t ModbusCrc16(const std::uint8_t* data, std::size_t length);
 // The path the open-failure message shows for a port name: "\\.\" and the name.
 std::string DevicePathText(const std::string& portName);
 
-// Opens and configures the port named `portName` ("COM1" ... "COM255") with the session's
-// CommTimeout. Returns the handle, or InvalidHandle with the reason in LastError. The caller
-// stores the handle in hComm.
+// Opens and configures the device `devicePath` with the session's CommTimeout. Returns the
+// handle, or InvalidHandle with the reason in LastError, where an open failure names the port
+// as `shownPath`. The caller stores the handle in hComm.
+int OpenCommDevice(ModbusSession& session, const std::string& devicePath,
+                   const std::string& shownPath);
+
+// Opens the port named `portName` ("COM1" ... "COM255"): the device behind that name, shown as
+// "\\.\" and the name.
 int OpenCommPort(ModbusSession& session, const std::string& portName);
 
 // Closes the session's port and marks it closed.

@@ -8,16 +8,19 @@
 
 namespace zlink {
 
+// The serial time-out, in ms, of a session whose settings name none.
+constexpr std::int32_t DefaultCommTimeoutMs = 100;
+
 // The state of one Modbus session with a unit: the open port, the slave address, the
 // time-out setting, the request and answer buffers and the reason of the last failure.
 // The window owns one of these for the whole run of the program.
 struct ModbusSession {
     static constexpr int FrameSize = 300;
 
-    int hComm = InvalidHandle;      // the open port, InvalidHandle while none is open
-    std::uint8_t MbAddr = 0;        // slave address put into every request
-    std::int32_t CommTimeout = 100; // serial time-out in ms, applied when a port opens
-    std::string LastError;          // reason of the last failure, as the operator reads it
+    int hComm = InvalidHandle; // the open port, InvalidHandle while none is open
+    std::uint8_t MbAddr = 0;   // slave address put into every request
+    std::int32_t CommTimeout = DefaultCommTimeoutMs; // serial time-out in ms, applied on open
+    std::string LastError; // reason of the last failure, as the operator reads it
     std::uint8_t TxFrame[FrameSize] = {};
     std::uint8_t RxFrame[FrameSize] = {};
     // Registers carried by the answer in RxFrame when the last transaction was an accepted

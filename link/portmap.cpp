@@ -7,6 +7,10 @@
 
 namespace zlink {
 
+std::string PortName(int number) {
+    return "COM" + std::to_string(number);
+}
+
 #if defined(_WIN32)
 
 std::string DeviceForPort(const std::string& portName) {
@@ -25,6 +29,10 @@ std::string UserConfigFolder() {
     else
         base = "/.config";
     return base + "/Norvant/ZRT1Setup";
+}
+
+std::string SettingsFilePath() {
+    return UserConfigFolder() + "/1.0.conf";
 }
 
 std::string PortMapFolder() {

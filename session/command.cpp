@@ -1,7 +1,7 @@
 #include "session/command.h"
 
-#include "link/modbusrtu.h"
 #include "device/registers.h"
+#include "link/modbusrtu.h"
 
 namespace zsession {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "session/linkstatus.h"
 #include "link/modbussession.h"
+#include "session/linkstatus.h"
 
 namespace zsession {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "link/modbussession.h"
 #include "device/registers.h"
+#include "link/modbussession.h"
 
 // The polling cycle with a unit: the first read that learns the firmware version and fixes the
 // sizes, the block read into the register image, the version gate and the failure rule.

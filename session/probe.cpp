@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "device/firmware.h"
-#include "link/modbusrtu.h"
 #include "device/registers.h"
+#include "link/modbusrtu.h"
 
 namespace zsession {
 

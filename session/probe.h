@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdint>
 
-#include "session/linkstatus.h"
+#include "device/address.h"
 #include "link/modbussession.h"
+#include "session/linkstatus.h"
 
 // The probe of a line search: one short read of registers 0 to 8 at one address.
 namespace zsession {
 
-constexpr int FirstSearchAddress = 1;
-constexpr int LastSearchAddress = 32;
+// The search probes every unit address, zdevice::FirstUnitAddress to LastUnitAddress.
 // Registers read by a probe: up to the firmware version.
 constexpr int ProbeRegisterCount = 9;
 // The pause before each probe, in ms, so that a unit sees the line quiet between requests.

@@ -25,4 +25,16 @@ inline std::string UnknownVersion(unsigned version) {
     return "Неизвестная версия ПО блока (" + std::to_string(version) + ").";
 }
 
+// Why a connection ends on a refused version: unknown for 0, unsupported above the supported
+// ones, with the maker's site where newer programs are.
+inline std::string VersionRefused(unsigned version) {
+    return version == 0 ? UnknownVersion(version) : UnsupportedVersion(version, ZRT_MAKER_WEB);
+}
+
+// A link failure as the operator reads it: once a poll of the connection has been accepted, the
+// reason is said to be a failure of the link with the unit.
+inline std::string LinkError(const std::string& reason, bool dataValid) {
+    return dataValid ? LinkErrorPrefix + reason : reason;
+}
+
 } // namespace zsession::texts

@@ -1,7 +1,8 @@
 #include "session/setpointwrite.h"
 
-#include "link/modbusrtu.h"
+#include "device/firmware.h"
 #include "device/registers.h"
+#include "link/modbusrtu.h"
 #include "parse/texttoint.h"
 
 namespace zsession {
@@ -26,7 +27,7 @@ SetpointPlan PlanSetpointWrite(const SetpointInput& input, int setpointCount, in
                 return plan;
             }
             value = *checked;
-        } else if (featureLevel >= 4 && i == setpointCount - 1) {
+        } else if (zdevice::HasIntermediateSlot(featureLevel) && i == setpointCount - 1) {
             value = input.intermediateOn ? 1 : 0;
         }
         plan.words[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(value & 0xFFFF);

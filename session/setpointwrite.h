@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "session/linkstatus.h"
-#include "link/modbussession.h"
 #include "device/setpoints.h"
+#include "link/modbussession.h"
+#include "session/linkstatus.h"
 
 // Writing the unit's parameters: every slot in use checked by its range rule, then all of them
 // in one function-16 write from register 13.

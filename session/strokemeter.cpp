@@ -12,7 +12,8 @@ struct MoveBits {
     unsigned solenoid;
 };
 constexpr MoveBits Opening{zdevice::IoClosedSwitch, zdevice::IoOpenSwitch, zdevice::IoOpenSolenoid};
-constexpr MoveBits Closing{zdevice::IoOpenSwitch, zdevice::IoClosedSwitch, zdevice::IoCloseSolenoid};
+constexpr MoveBits Closing{zdevice::IoOpenSwitch, zdevice::IoClosedSwitch,
+                           zdevice::IoCloseSolenoid};
 
 constexpr const MoveBits& BitsOf(int direction) {
     return direction > 0 ? Opening : Closing;

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (options.com != 0 && !links.add(zsim::Links::PortMapEntry(options.com), line.path(), error)) {
+    if (options.com != 0 &&
+        !links.add(zsim::Links::PortMapEntry(options.com), line.path(), error)) {
         std::fprintf(stderr, "zrt1-sim: %s\n", error.c_str());
         return 1;
     }

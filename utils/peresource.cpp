@@ -129,8 +129,7 @@ std::optional<std::vector<std::uint8_t>> ReadPeVersionResource(const FileReader&
     // Three levels: type (RT_VERSION), then the first name, then the first language.
     std::uint32_t typeEntry = 0, nameEntry = 0, languageEntry = 0;
     if (!pe.entry(0, RtVersion, typeEntry) || !(typeEntry & SubdirectoryBit) ||
-        !pe.entry(typeEntry & ~SubdirectoryBit, -1, nameEntry) ||
-        !(nameEntry & SubdirectoryBit) ||
+        !pe.entry(typeEntry & ~SubdirectoryBit, -1, nameEntry) || !(nameEntry & SubdirectoryBit) ||
         !pe.entry(nameEntry & ~SubdirectoryBit, -1, languageEntry) ||
         (languageEntry & SubdirectoryBit))
         return std::nullopt;

@@ -174,9 +174,8 @@ bool readValues(const std::string& path, Values& values) {
 
 bool build(const Values& v, Bytes& block) {
     Bytes fixed;
-    for (std::uint32_t field :
-         {FixedSignature, FixedStrucVersion, v.fileMs, v.fileLs, v.productMs, v.productLs,
-          FileFlagsMask, 0u, VosWindows32, VftApp, 0u, 0u, 0u})
+    for (std::uint32_t field : {FixedSignature, FixedStrucVersion, v.fileMs, v.fileLs, v.productMs,
+                                v.productLs, FileFlagsMask, 0u, VosWindows32, VftApp, 0u, 0u, 0u})
         put32(fixed, field);
 
     std::vector<Bytes> strings;

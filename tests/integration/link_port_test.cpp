@@ -5,8 +5,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "tests/integration/linkfixture.h"
 #include "link/portmap.h"
+#include "tests/integration/linkfixture.h"
 
 using ztest::Bytes;
 

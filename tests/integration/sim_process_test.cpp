@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/support/portmapdir.h"
 #include "device/registers.h"
 #include "tests/integration/sim_master.h"
+#include "tests/support/portmapdir.h"
 #include "tests/support/simprocess.h"
 
 namespace {

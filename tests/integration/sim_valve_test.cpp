@@ -10,9 +10,9 @@
 
 #include "device/commands.h"
 #include "device/registers.h"
+#include "device/valvestates.h"
 #include "tests/integration/sim_master.h"
 #include "tests/support/simprocess.h"
-#include "device/valvestates.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
+#include "tests/unit/utils_testtext.h"
 #include "utils/cp1251.h"
 #include "utils/extstrutils.h"
-#include "tests/unit/utils_testtext.h"
 
 #include <gtest/gtest.h>
 

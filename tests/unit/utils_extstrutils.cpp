@@ -1,5 +1,5 @@
-#include "utils/extstrutils.h"
 #include "tests/unit/utils_testtext.h"
+#include "utils/extstrutils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "utils/extfileutils.h"
 #include "tests/unit/utils_testtext.h"
+#include "utils/extfileutils.h"
 
 #include <gtest/gtest.h>
 

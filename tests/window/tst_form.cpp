@@ -3,14 +3,14 @@
 // tab order, the address spinner, the window size, and that every caption fits.
 
 #include "app/buttonpictures.h"
-#include "device/dipword.h"
 #include "app/formsetup.h"
-#include "device/indications.h"
-#include "device/setpoints.h"
 #include "app/tshape.h"
 #include "app/tupdown.h"
-#include "ui_tform1.h"
+#include "device/dipword.h"
+#include "device/indications.h"
+#include "device/setpoints.h"
 #include "device/valvestates.h"
+#include "ui_tform1.h"
 
 #include <QAccessible>
 #include <QFontInfo>

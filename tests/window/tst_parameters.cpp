@@ -8,9 +8,9 @@
 
 namespace {
 
-const std::vector<std::string> WorkedValues = {
-    "--set", "13=0", "--set", "14=0", "--set", "15=10", "--set", "16=10",
-    "--set", "17=2", "--set", "18=2", "--set", "19=5",  "--set", "20=100"};
+const std::vector<std::string> WorkedValues = {"--set", "13=0",  "--set", "14=0",  "--set", "15=10",
+                                               "--set", "16=10", "--set", "17=2",  "--set", "18=2",
+                                               "--set", "19=5",  "--set", "20=100"};
 
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "app/apptexts.h"
+#include "app/settings.h"
 #include "link/linktexts.h"
 #include "link/modbusrtu.h"
 #include "tests/support/ptypeer.h"
-#include "app/settings.h"
 #include "tests/window/windowfixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // every request and answer of a poll appears with its outcome.
 #include <QtTest>
 
-#include "link/linktexts.h"
 #include "app/linktracelog.h"
+#include "link/linktexts.h"
 #include "tests/window/windowfixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/messageboxes.h"
+#include "app/tform1.h"
 #include "tests/support/portmapdir.h"
 #include "tests/support/simprocess.h"
-#include "app/tform1.h"
 
 // Message boxes that record what they would show and answer questions from a script.
 class ScriptedBoxes : public MessageBoxes {

@@ -24,6 +24,11 @@ constexpr auto ByteTime = std::chrono::duration_cast<std::chrono::steady_clock::
 // Answers that the other side does not take away are not kept for ever.
 constexpr std::size_t MaxBacklog = 256;
 
+// Moments further from the start than this are never reached: half of what the clock can count,
+// so that adding it to any moment of the clock's first half cannot overflow.
+constexpr double Horizon =
+    std::chrono::duration<double>(std::chrono::steady_clock::duration::max()).count() / 2;
+
 // Blocks the signals that end us; they are let through only while we sleep in ppoll, so a stop
 // request can never slip in between the check and the sleep. Returns the mask for the sleep.
 sigset_t BlockStopSignals() {
@@ -177,7 +182,8 @@ Simulator::Clock::time_point Simulator::nextDeadline(Clock::time_point now) cons
         if (!std::isfinite(event))
             continue;
         const Clock::time_point at = moment(event / m_options.timeScale);
-        next = std::min(next, std::max(at + std::chrono::microseconds(1), now));
+        if (at != Clock::time_point::max())
+            next = std::min(next, std::max(at + std::chrono::microseconds(1), now));
     }
     if (m_options.maxSeconds > 0)
         next = std::min(next, moment(m_options.maxSeconds));
@@ -185,6 +191,8 @@ Simulator::Clock::time_point Simulator::nextDeadline(Clock::time_point now) cons
 }
 
 Simulator::Clock::time_point Simulator::moment(double seconds) const {
+    if (!(seconds < Horizon))
+        return Clock::time_point::max();
     return m_start +
            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }

@@ -42,7 +42,8 @@ class Simulator {
     };
 
     double unitTime(Clock::time_point t) const;
-    // The moment `seconds` of real time after the start.
+    // The moment `seconds` of real time after the start; time_point::max() for one too far off
+    // to come.
     Clock::time_point moment(double seconds) const;
     bool timeIsUp(Clock::time_point now) const; // --max-seconds has passed
     // Lets the valves move up to `now` and ends a frame that silence on the line has ended.

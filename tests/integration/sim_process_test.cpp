@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "device/commands.h"
 #include "device/registers.h"
 #include "tests/integration/sim_master.h"
 #include "tests/support/childprocess.h"
@@ -236,6 +237,18 @@ TEST(SimProcess, EndsByItselfAfterMaxSeconds) {
     ztest::SimProcess sim({"--max-seconds", "0.2"});
     ASSERT_TRUE(sim.started()) << sim.error();
     EXPECT_EQ(sim.waitExit(5000), 0);
+}
+
+TEST(SimProcess, LimitsTooFarOffToComeNeverCome) {
+    // 1e10 s is beyond what the clock counts in nanoseconds from boot; the valve's travel at
+    // this time scale is too.
+    ztest::SimProcess sim({"--max-seconds", "1e10", "--time-scale", "1e-300"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    SimMaster master(sim.path(), 1);
+    ASSERT_TRUE(master.connected());
+    EXPECT_TRUE(master.write(RegCommand, {CmdOpen}));
+    EXPECT_EQ(master.reg(RegFirmwareVersion), 5);
+    EXPECT_EQ(sim.stop(), 0);
 }
 
 TEST(SimProcess, HangUpIsAFailureForTheMaster) {

@@ -22,7 +22,9 @@ std::string DeviceForPort(const std::string& portName) {
 
 std::string UserConfigFolder() {
     std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    // A relative XDG_CONFIG_HOME is no folder at all and is ignored, as the base-directory
+    // convention asks; the window, zrt1ctl and zrt1-sim all agree on the folder through this.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
         base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         base = std::string(home) + "/.config";

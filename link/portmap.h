@@ -16,7 +16,7 @@ std::string PortName(int number);
 std::string DeviceForPort(const std::string& portName);
 #else
 // The tool's per-user folder: $XDG_CONFIG_HOME/Norvant/ZRT1Setup, with ~/.config standing in
-// for an unset XDG_CONFIG_HOME. The settings file and the port map live in it.
+// for an unset, empty or relative XDG_CONFIG_HOME. The settings file and the port map live in it.
 std::string UserConfigFolder();
 
 // The per-user settings file of the window, which zrt1ctl reads too: 1.0.conf in

@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "link/portmap.h"
+
 namespace zsim {
 namespace {
 
@@ -98,15 +100,7 @@ void Line::close() {
 }
 
 std::string Links::PortMapEntry(int com) {
-    std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : "") + "/.config";
-    }
-    return base + "/Norvant/ZRT1Setup/ports/COM" + std::to_string(com);
+    return zlink::PortMapFolder() + "/" + zlink::PortName(com);
 }
 
 bool Links::add(const std::string& linkPath, const std::string& target, std::string& error) {

@@ -1,11 +1,15 @@
 #include "sim/options.h"
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <type_traits>
 
 #include "device/registers.h"
+#include "link/portmap.h"
 #include "parse/texttoint.h"
 
 namespace zsim {
@@ -27,6 +31,144 @@ std::optional<long long> Integer(const std::string& text, long long low, long lo
     if (!value || *value < low || *value > high)
         return std::nullopt;
     return *value;
+}
+
+// Readers of an option's value into its place in the options; each says whether the value is
+// valid, and leaves its place alone when it is not.
+using Reader = std::function<bool(const std::string&)>;
+
+Reader Text(std::string& field) {
+    return [&field](const std::string& value) {
+        if (value.empty())
+            return false;
+        field = value;
+        return true;
+    };
+}
+
+template <typename T> Reader Whole(T& field, long long low, long long high) {
+    return [&field, low, high](const std::string& value) {
+        const auto n = Integer(value, low, high);
+        if (!n)
+            return false;
+        field = static_cast<T>(*n);
+        return true;
+    };
+}
+
+bool Positive(double x) {
+    return x > 0;
+}
+bool Probability(double x) {
+    return x >= 0 && x <= 1;
+}
+
+Reader Real(double& field, bool (*valid)(double)) {
+    return [&field, valid](const std::string& value) {
+        const auto n = Number(value);
+        if (!n || !valid(*n))
+            return false;
+        field = *n;
+        return true;
+    };
+}
+
+// A command line that cannot be followed, and what to tell the user about it.
+struct BadCommandLine {
+    std::string message;
+};
+
+// An option that takes a value: `take` reads the value into the options and says whether it is
+// valid. Each value is read as soon as it is parsed, so the first fault on the line is the one
+// told.
+void AddValue(CLI::App& app, const std::string& name, Reader take) {
+    app.add_option_function<std::string>(name,
+                                         [name, take](const std::string& value) {
+                                             if (!take(value))
+                                                 throw BadCommandLine{"invalid value '" + value +
+                                                                      "' for " + name};
+                                         })
+        ->trigger_on_parse();
+}
+
+// An option without a value that sets `flag`; whatever CLI11 makes of "--name=x" is ignored
+// here (FirstDeparture deals with it).
+const CLI::Option* AddSwitch(CLI::App& app, const std::string& names, bool& flag) {
+    return app
+        .add_option(names,
+                    [&flag](const CLI::results_t&) {
+                        flag = true;
+                        return true;
+                    })
+        ->expected(0)
+        ->trigger_on_parse();
+}
+
+// ADDR[:VER]; an address given before is a fault of its own.
+bool AddUnit(const std::string& value, std::vector<UnitSpec>& units) {
+    const auto colon = value.find(':');
+    const auto address = Integer(value.substr(0, colon), 1, 247);
+    std::optional<long long> version = 5;
+    if (colon != std::string::npos)
+        version = Integer(value.substr(colon + 1), 0, 65535);
+    if (!address || !version)
+        return false;
+    for (const UnitSpec& u : units) {
+        if (u.address == *address)
+            throw BadCommandLine{"address " + std::to_string(*address) + " given twice"};
+    }
+    units.push_back({static_cast<int>(*address), static_cast<unsigned>(*version)});
+    return true;
+}
+
+// REG=VALUE
+bool AddPreset(const std::string& value, std::vector<Preset>& presets) {
+    const auto eq = value.find('=');
+    if (eq == std::string::npos)
+        return false;
+    const auto reg = Integer(value.substr(0, eq), 0, zdevice::RegisterCount - 1);
+    const auto v = Integer(value.substr(eq + 1), 0, 65535);
+    if (!reg || !v)
+        return false;
+    presets.push_back({static_cast<int>(*reg), static_cast<std::uint16_t>(*v)});
+    return true;
+}
+
+struct Departure {
+    int index;           // of the argument in argv; argc when there is none
+    std::string message; // what is wrong with it
+};
+
+// The first argument that CLI11 would read otherwise than this program always has. Short options
+// do not combine ("-hx" is not -h and -x); "--name=" gives an empty value (CLI11 would take the
+// next argument instead); and a switch takes no value, though asking for help never fails.
+Departure FirstDeparture(const CLI::App& app, const CLI::Option* help, int argc,
+                         const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break; // CLI11 leaves it and all after it over: an unknown option
+        if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-' &&
+            app.get_option_no_throw(arg.substr(0, 2)) != nullptr)
+            return {i, "unknown option '" + arg + "'"};
+        if (arg.rfind("--", 0) != 0)
+            continue;
+        const auto eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const CLI::Option* option = app.get_option_no_throw(name);
+        if (option == nullptr)
+            continue; // CLI11 leaves it over: an unknown option
+        const bool takesValue = option->get_expected_max() > 0;
+        if (eq == std::string::npos) {
+            if (takesValue)
+                ++i; // the next argument is the value, whatever it looks like
+        } else if (takesValue && eq + 1 == arg.size()) {
+            return {i, "invalid value '' for " + name};
+        } else if (!takesValue && option != help) {
+            return {i, "option " + name + " takes no value"};
+        }
+    }
+    return {argc, {}};
 }
 
 } // namespace
@@ -91,127 +233,58 @@ up; 2 for a bad option or value.
 ParseResult ParseOptions(int argc, const char* const* argv) {
     ParseResult result;
     Options& o = result.options;
-    const auto fail = [&](const std::string& message) {
-        result.ok = false;
-        result.error = message;
-        return result;
-    };
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        std::string value;
-        bool hasValue = false;
-        if (name.rfind("--", 0) == 0) {
-            const auto eq = name.find('=');
-            if (eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name = name.substr(0, eq);
-                hasValue = true;
-            }
-        }
-        const auto takeValue = [&]() -> bool {
-            if (hasValue)
-                return true;
-            if (i + 1 >= argc)
-                return false;
-            value = argv[++i];
-            return true;
-        };
-        const auto bad = [&] { return fail("invalid value '" + value + "' for " + name); };
+    CLI::App app;
+    app.set_help_flag(); // -h and --help are a switch below; main prints HelpText()
+    app.allow_extras();  // arguments it does not know are told here, in this program's words
 
-        if (name == "-h" || name == "--help") {
-            o.help = true;
-        } else if (name == "--pace") {
-            if (hasValue)
-                return fail("option --pace takes no value");
-            o.pace = true;
-        } else if (name == "--refuse-writes") {
-            if (hasValue)
-                return fail("option --refuse-writes takes no value");
-            o.refuseWrites = true;
-        } else if (name == "--link" || name == "--com" || name == "--device" || name == "--unit" ||
-                   name == "--set" || name == "--time-scale" || name == "--travel" ||
-                   name == "--log" || name == "--max-seconds" || name == "--drop" ||
-                   name == "--bad-crc" || name == "--delay" || name == "--hangup-after" ||
-                   name == "--seed" || name == "--gap") {
-            if (!takeValue())
-                return fail("option " + name + " needs a value");
-            if (name == "--link") {
-                if (value.empty())
-                    return bad();
-                o.links.push_back(value);
-            } else if (name == "--com") {
-                const auto n = Integer(value, 1, 255);
-                if (!n)
-                    return bad();
-                o.com = static_cast<int>(*n);
-            } else if (name == "--device") {
-                if (value.empty())
-                    return bad();
-                o.device = value;
-            } else if (name == "--log") {
-                if (value.empty())
-                    return bad();
-                o.logFile = value;
-            } else if (name == "--unit") {
-                const auto colon = value.find(':');
-                const auto address = Integer(value.substr(0, colon), 1, 247);
-                std::optional<long long> version = 5;
-                if (colon != std::string::npos)
-                    version = Integer(value.substr(colon + 1), 0, 65535);
-                if (!address || !version)
-                    return bad();
-                for (const UnitSpec& u : o.units) {
-                    if (u.address == *address)
-                        return fail("address " + std::to_string(*address) + " given twice");
-                }
-                o.units.push_back({static_cast<int>(*address), static_cast<unsigned>(*version)});
-            } else if (name == "--set") {
-                const auto eq = value.find('=');
-                if (eq == std::string::npos)
-                    return bad();
-                const auto reg = Integer(value.substr(0, eq), 0, zdevice::RegisterCount - 1);
-                const auto v = Integer(value.substr(eq + 1), 0, 65535);
-                if (!reg || !v)
-                    return bad();
-                o.presets.push_back({static_cast<int>(*reg), static_cast<std::uint16_t>(*v)});
-            } else if (name == "--time-scale" || name == "--travel" || name == "--max-seconds") {
-                const auto n = Number(value);
-                if (!n || *n <= 0)
-                    return bad();
-                (name == "--time-scale" ? o.timeScale
-                 : name == "--travel"   ? o.strokeSeconds
-                                        : o.maxSeconds) = *n;
-            } else if (name == "--drop" || name == "--bad-crc") {
-                const auto n = Number(value);
-                if (!n || *n < 0 || *n > 1)
-                    return bad();
-                (name == "--drop" ? o.dropProbability : o.badCrcProbability) = *n;
-            } else if (name == "--delay") {
-                const auto n = Integer(value, 0, 600000);
-                if (!n)
-                    return bad();
-                o.delayMs = static_cast<int>(*n);
-            } else if (name == "--gap") {
-                const auto n = Integer(value, 1, 10000);
-                if (!n)
-                    return bad();
-                o.gapMs = static_cast<int>(*n);
-            } else if (name == "--hangup-after") {
-                const auto n = Integer(value, 0, 2147483647);
-                if (!n)
-                    return bad();
-                o.hangupAfter = *n;
-            } else if (name == "--seed") {
-                const auto n = Integer(value, 0, 2147483647);
-                if (!n)
-                    return bad();
-                o.seed = static_cast<std::uint64_t>(*n);
-                o.seeded = true;
-            }
-        } else {
-            return fail("unknown option '" + std::string(argv[i]) + "'");
-        }
+    const CLI::Option* help = AddSwitch(app, "-h,--help", o.help);
+    AddSwitch(app, "--pace", o.pace);
+    AddSwitch(app, "--refuse-writes", o.refuseWrites);
+
+    AddValue(app, "--device", Text(o.device));
+    AddValue(app, "--link", [&o](const std::string& value) {
+        if (value.empty())
+            return false;
+        o.links.push_back(value);
+        return true;
+    });
+    AddValue(app, "--com", Whole(o.com, 1, zlink::PortCount));
+    AddValue(app, "--gap", Whole(o.gapMs, 1, 10000));
+    AddValue(app, "--unit", [&o](const std::string& value) { return AddUnit(value, o.units); });
+    AddValue(app, "--set", [&o](const std::string& value) { return AddPreset(value, o.presets); });
+    AddValue(app, "--travel", Real(o.strokeSeconds, Positive));
+    AddValue(app, "--time-scale", Real(o.timeScale, Positive));
+    AddValue(app, "--delay", Whole(o.delayMs, 0, 600000));
+    AddValue(app, "--drop", Real(o.dropProbability, Probability));
+    AddValue(app, "--bad-crc", Real(o.badCrcProbability, Probability));
+    AddValue(app, "--seed", [&o](const std::string& value) {
+        if (!Whole(o.seed, 0, 2147483647)(value))
+            return false;
+        o.seeded = true;
+        return true;
+    });
+    AddValue(app, "--hangup-after", Whole(o.hangupAfter, 0, 2147483647));
+    AddValue(app, "--max-seconds", Real(o.maxSeconds, Positive));
+    AddValue(app, "--log", Text(o.logFile));
+
+    // CLI11 reads only the arguments before the first one it would read in its own way.
+    const Departure departure = FirstDeparture(app, help, argc, argv);
+    try {
+        app.parse(departure.index, argv);
+        result.error = departure.message;
+    } catch (const BadCommandLine& e) {
+        result.error = e.message;
+    } catch (const CLI::ArgumentMismatch&) {
+        // A value option takes whatever follows it, so only the last argument can lack its value.
+        result.error = "option " + std::string(argv[departure.index - 1]) + " needs a value";
+    } catch (const CLI::ParseError& e) {
+        result.error = e.what();
     }
+    // CLI11 goes on past arguments it does not know; the first of them is the first fault.
+    if (!app.remaining().empty())
+        result.error = "unknown option '" + app.remaining().front() + "'";
+    if (!result.error.empty())
+        return result;
     if (o.units.empty())
         o.units.push_back({1, 5});
     result.ok = true;

@@ -24,6 +24,36 @@ constexpr auto ByteTime = std::chrono::duration_cast<std::chrono::steady_clock::
 // Answers that the other side does not take away are not kept for ever.
 constexpr std::size_t MaxBacklog = 256;
 
+// Moments further from the start than this are never reached: half of what the clock can count,
+// so that adding it to any moment of the clock's first half cannot overflow.
+constexpr double Horizon =
+    std::chrono::duration<double>(std::chrono::steady_clock::duration::max()).count() / 2;
+
+// Blocks the signals that end us; they are let through only while we sleep in ppoll, so a stop
+// request can never slip in between the check and the sleep. Returns the mask for the sleep.
+sigset_t BlockStopSignals() {
+    sigset_t blocked;
+    sigset_t waking;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGHUP);
+    sigprocmask(SIG_BLOCK, &blocked, &waking);
+    sigdelset(&waking, SIGINT);
+    sigdelset(&waking, SIGTERM);
+    sigdelset(&waking, SIGHUP);
+    return waking;
+}
+
+// Tells why we end (with the system's word for `error` unless 0) and gives the exit status for it.
+int Failure(const char* what, int error = 0) {
+    if (error != 0)
+        std::fprintf(stderr, "zrt1-sim: %s: %s\n", what, std::strerror(error));
+    else
+        std::fprintf(stderr, "zrt1-sim: %s\n", what);
+    return 1;
+}
+
 } // namespace
 
 Simulator::Simulator(const Options& options, Line& line, FrameLog& log, Clock::time_point start)
@@ -149,101 +179,102 @@ Simulator::Clock::time_point Simulator::nextDeadline(Clock::time_point now) cons
         next = std::min(next, m_answers.front().due);
     for (const auto& unit : m_units) {
         const double event = unit->nextEvent();
-        if (std::isfinite(event)) {
-            const auto at = m_start +
-                            std::chrono::duration_cast<Clock::duration>(
-                                std::chrono::duration<double>(event / m_options.timeScale)) +
-                            std::chrono::microseconds(1);
-            next = std::min(next, std::max(at, now));
-        }
+        if (!std::isfinite(event))
+            continue;
+        const Clock::time_point at = moment(event / m_options.timeScale);
+        if (at != Clock::time_point::max())
+            next = std::min(next, std::max(at + std::chrono::microseconds(1), now));
     }
     if (m_options.maxSeconds > 0)
-        next = std::min(next, m_start + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(m_options.maxSeconds)));
+        next = std::min(next, moment(m_options.maxSeconds));
     return next;
 }
 
-int Simulator::run(volatile const int& stop) {
-    // The signals that end us are let through only while we sleep in ppoll, so a stop request
-    // can never slip in between the check and the sleep.
-    sigset_t blocked;
-    sigset_t waking;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
-    sigaddset(&blocked, SIGHUP);
-    sigprocmask(SIG_BLOCK, &blocked, &waking);
-    sigdelset(&waking, SIGINT);
-    sigdelset(&waking, SIGTERM);
-    sigdelset(&waking, SIGHUP);
+Simulator::Clock::time_point Simulator::moment(double seconds) const {
+    if (!(seconds < Horizon))
+        return Clock::time_point::max();
+    return m_start +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
 
-    const auto maxEnd = m_start + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(m_options.maxSeconds));
+bool Simulator::timeIsUp(Clock::time_point now) const {
+    return m_options.maxSeconds > 0 && now >= moment(m_options.maxSeconds);
+}
+
+void Simulator::catchUp(Clock::time_point now) {
+    for (auto& unit : m_units)
+        unit->advance(unitTime(now));
+    if (m_framer.holding() && now - m_lastByte >= std::chrono::milliseconds(m_options.gapMs))
+        take(m_framer.silence(), now);
+}
+
+std::optional<short> Simulator::sleepUntilDue(Clock::time_point now, const sigset_t& waking) {
+    pollfd pfd{m_line.fd(), POLLIN, 0};
+    if (m_waitWritable)
+        pfd.events |= POLLOUT;
+    const Clock::time_point deadline = nextDeadline(now);
+    timespec wait{};
+    timespec* timeout = nullptr;
+    if (deadline != Clock::time_point::max()) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::max(deadline - now, Clock::duration::zero()))
+                            .count();
+        wait.tv_sec = static_cast<time_t>(ns / 1000000000);
+        wait.tv_nsec = static_cast<long>(ns % 1000000000);
+        timeout = &wait;
+    }
+    const int ready = ppoll(&pfd, 1, timeout, &waking);
+    if (ready < 0)
+        return errno == EINTR ? std::optional<short>(0) : std::nullopt;
+    return ready == 0 ? 0 : pfd.revents;
+}
+
+bool Simulator::receive(short events) {
+    if (!(events & POLLIN))
+        return !(events & (POLLERR | POLLHUP | POLLNVAL));
     std::uint8_t buffer[512];
+    while (!m_hangup) {
+        const ssize_t n = ::read(m_line.fd(), buffer, sizeof buffer);
+        if (n > 0) {
+            const Clock::time_point now = Clock::now();
+            m_lastByte = now;
+            take(m_framer.push(buffer, static_cast<std::size_t>(n)), now);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return true;
+        // Nothing more to give is the end of a read on a terminal, unless it has hung up.
+        return n == 0 && !(events & (POLLHUP | POLLERR));
+    }
+    return true;
+}
+
+void Simulator::trimBacklog() {
+    while (m_answers.size() > MaxBacklog)
+        m_answers.pop_front();
+}
+
+int Simulator::run(volatile const int& stop) {
+    const sigset_t waking = BlockStopSignals();
     while (!stop) {
-        Clock::time_point now = Clock::now();
-        if (m_options.maxSeconds > 0 && now >= maxEnd)
+        const Clock::time_point now = Clock::now();
+        if (timeIsUp(now))
             break;
-        for (auto& unit : m_units)
-            unit->advance(unitTime(now));
-        if (m_framer.holding() && now - m_lastByte >= std::chrono::milliseconds(m_options.gapMs))
-            take(m_framer.silence(), now);
+        catchUp(now);
         if (m_hangup)
             break;
-        if (!pump(now)) {
-            std::fprintf(stderr, "zrt1-sim: write to the line failed: %s\n", std::strerror(errno));
-            return 1;
-        }
-
-        pollfd pfd{m_line.fd(), POLLIN, 0};
-        if (m_waitWritable)
-            pfd.events |= POLLOUT;
-        const Clock::time_point deadline = nextDeadline(now);
-        timespec wait{};
-        timespec* timeout = nullptr;
-        if (deadline != Clock::time_point::max()) {
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::max(deadline - now, Clock::duration::zero()))
-                                .count();
-            wait.tv_sec = static_cast<time_t>(ns / 1000000000);
-            wait.tv_nsec = static_cast<long>(ns % 1000000000);
-            timeout = &wait;
-        }
-        const int ready = ppoll(&pfd, 1, timeout, &waking);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            std::fprintf(stderr, "zrt1-sim: poll failed: %s\n", std::strerror(errno));
-            return 1;
-        }
-        if (ready == 0)
+        if (!pump(now))
+            return Failure("write to the line failed", errno);
+        const std::optional<short> events = sleepUntilDue(now, waking);
+        if (!events)
+            return Failure("poll failed", errno);
+        if (*events == 0)
             continue;
-        if (pfd.revents & POLLIN) {
-            for (;;) {
-                const ssize_t n = ::read(m_line.fd(), buffer, sizeof buffer);
-                if (n > 0) {
-                    now = Clock::now();
-                    m_lastByte = now;
-                    take(m_framer.push(buffer, static_cast<std::size_t>(n)), now);
-                    if (m_hangup)
-                        break;
-                    continue;
-                }
-                if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                    break;
-                if (n == 0 && !(pfd.revents & (POLLHUP | POLLERR)))
-                    break; // a terminal with nothing more to give
-                std::fprintf(stderr, "zrt1-sim: the line has gone\n");
-                return 1;
-            }
-            if (m_hangup)
-                break;
-        } else if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            std::fprintf(stderr, "zrt1-sim: the line has gone\n");
-            return 1;
-        }
-        while (m_answers.size() > MaxBacklog)
-            m_answers.pop_front();
+        if (!receive(*events))
+            return Failure("the line has gone");
+        if (m_hangup)
+            break;
+        trimBacklog();
     }
     if (m_hangup)
         m_line.close();

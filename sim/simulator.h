@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -40,6 +42,18 @@ class Simulator {
     };
 
     double unitTime(Clock::time_point t) const;
+    // The moment `seconds` of real time after the start; time_point::max() for one too far off
+    // to come.
+    Clock::time_point moment(double seconds) const;
+    bool timeIsUp(Clock::time_point now) const; // --max-seconds has passed
+    // Lets the valves move up to `now` and ends a frame that silence on the line has ended.
+    void catchUp(Clock::time_point now);
+    // Sleeps until the line has something for us, something falls due or a signal in `waking`
+    // comes. Returns the line's poll events (0: none), or nothing when poll failed.
+    std::optional<short> sleepUntilDue(Clock::time_point now, const sigset_t& waking);
+    // Takes in what the line has for us after the poll `events`; false when the line has gone.
+    bool receive(short events);
+    void trimBacklog(); // the oldest answers go when too many are waiting
     void take(const std::vector<Framer::Piece>& pieces, Clock::time_point now);
     void serve(const std::vector<std::uint8_t>& frame, Clock::time_point now);
     bool chance(double probability);

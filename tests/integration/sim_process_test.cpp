@@ -10,11 +10,14 @@
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "device/commands.h"
 #include "device/registers.h"
 #include "tests/integration/sim_master.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/portmapdir.h"
 #include "tests/support/simprocess.h"
 
@@ -26,6 +29,65 @@ std::string LinkTarget(const std::string& link) {
     char buffer[4096];
     const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
     return n < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
+}
+
+struct Ended {
+    int status = -1; // as ShellStatus; -1 when it had to be killed
+    std::string out;
+    std::string err;
+};
+
+// zrt1-sim run to its end with its standard output and error collected. One that has not ended
+// after ten seconds is killed: a command line that should have ended it did not.
+Ended RunToEnd(const std::vector<std::string>& args) {
+    Ended ended;
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return ended;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return ended;
+    }
+    const pid_t pid = ztest::SpawnChild(ZRT1_SIM_PATH, args, SIGKILL,
+                                        {{out[1], STDOUT_FILENO}, {err[1], STDERR_FILENO}});
+    close(out[1]);
+    close(err[1]);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&ended.out, &ended.err};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pid > 0 && (fds[0].fd >= 0 || fds[1].fd >= 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (poll(fds, 2, 100) <= 0)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+            }
+        }
+    }
+    const bool gone = fds[0].fd < 0 && fds[1].fd < 0; // both streams closed at its end
+    for (const pollfd& fd : fds) {
+        if (fd.fd >= 0)
+            close(fd.fd);
+    }
+    if (pid > 0) {
+        if (!gone)
+            kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (gone)
+            ended.status = ztest::ShellStatus(status);
+    }
+    return ended;
 }
 
 TEST(SimProcess, BadOptionOrValueEndsWithStatus2) {
@@ -59,6 +121,78 @@ TEST(SimProcess, BadOptionOrValueEndsWithStatus2) {
         ztest::SimProcess sim(args);
         EXPECT_FALSE(sim.started());
         EXPECT_EQ(sim.waitExit(5000), 2);
+    }
+}
+
+// How the command line is read: an option's value is the next argument whatever it looks like,
+// or what follows '=' even when that is empty; short options do not combine; a switch takes no
+// value; and the first fault on the line is the one told.
+TEST(SimProcess, ReadsTheCommandLineAndTellsItsFirstFault) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* fault; // nullptr: none
+    } cases[] = {
+        {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"extra"}, 2, "unknown option 'extra'"},
+        {{"--"}, 2, "unknown option '--'"},
+        {{"-hx"}, 2, "unknown option '-hx'"},
+        {{"-h5"}, 2, "unknown option '-h5'"},
+        {{"--help", "--bogus"}, 2, "unknown option '--bogus'"},
+        {{"--unit"}, 2, "option --unit needs a value"},
+        {{"--help", "--link"}, 2, "option --link needs a value"},
+        {{"--unit", "--pace"}, 2, "invalid value '--pace' for --unit"},
+        {{"--unit=", "5"}, 2, "invalid value '' for --unit"},
+        {{"--link", ""}, 2, "invalid value '' for --link"},
+        {{"--pace=1"}, 2, "option --pace takes no value"},
+        {{"--refuse-writes="}, 2, "option --refuse-writes takes no value"},
+        {{"--unit", "0"}, 2, "invalid value '0' for --unit"},
+        {{"--unit", "1:65536"}, 2, "invalid value '1:65536' for --unit"},
+        {{"--unit", "5", "--unit", "0x5"}, 2, "address 5 given twice"},
+        {{"--set", "23=1"}, 2, "invalid value '23=1' for --set"},
+        {{"--set", "13"}, 2, "invalid value '13' for --set"},
+        {{"--time-scale", "inf"}, 2, "invalid value 'inf' for --time-scale"},
+        {{"--drop", "1.5"}, 2, "invalid value '1.5' for --drop"},
+        {{"--com", "256"}, 2, "invalid value '256' for --com"},
+        {{"--seed", "2147483648"}, 2, "invalid value '2147483648' for --seed"},
+        {{"--bogus", "--unit", "0"}, 2, "unknown option '--bogus'"},
+        {{"--unit", "0", "--bogus"}, 2, "invalid value '0' for --unit"},
+        {{"--unit", "0", "--pace=1"}, 2, "invalid value '0' for --unit"},
+        {{"--pace=1", "--unit", "0"}, 2, "option --pace takes no value"},
+        {{"--bogus", "--pace=1"}, 2, "unknown option '--bogus'"},
+        {{"--max-seconds", "0.05", "--unit=7:3", "--unit", "x10", "--set=$d=0xFFFF", "--seed",
+          "0x10", "--pace", "--pace"},
+         0,
+         nullptr},
+        {{"--max-seconds=0.05", "--time-scale", "1e3", "--drop", "1", "--bad-crc=0", "--gap", "1",
+          "--delay", "600000", "--hangup-after", "0", "--refuse-writes"},
+         0,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Ended ended = RunToEnd(c.args);
+        EXPECT_EQ(ended.status, c.status);
+        EXPECT_EQ(ended.err, c.fault == nullptr
+                                 ? std::string()
+                                 : std::string("zrt1-sim: ") + c.fault +
+                                       "\nTry 'zrt1-sim --help' for more information.\n");
+    }
+}
+
+TEST(SimProcess, HelpIsTheSameHoweverAskedFor) {
+    const Ended help = RunToEnd({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: zrt1-sim [OPTION]...\n", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    const std::vector<std::vector<std::string>> cases = {
+        {"-h"}, {"--help=x"}, {"--pace", "--help", "-h"}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Ended ended = RunToEnd(args);
+        EXPECT_EQ(ended.status, 0);
+        EXPECT_EQ(ended.out, help.out);
+        EXPECT_EQ(ended.err, "");
     }
 }
 
@@ -103,6 +237,18 @@ TEST(SimProcess, EndsByItselfAfterMaxSeconds) {
     ztest::SimProcess sim({"--max-seconds", "0.2"});
     ASSERT_TRUE(sim.started()) << sim.error();
     EXPECT_EQ(sim.waitExit(5000), 0);
+}
+
+TEST(SimProcess, LimitsTooFarOffToComeNeverCome) {
+    // 1e10 s is beyond what the clock counts in nanoseconds from boot; the valve's travel at
+    // this time scale is too.
+    ztest::SimProcess sim({"--max-seconds", "1e10", "--time-scale", "1e-300"});
+    ASSERT_TRUE(sim.started()) << sim.error();
+    SimMaster master(sim.path(), 1);
+    ASSERT_TRUE(master.connected());
+    EXPECT_TRUE(master.write(RegCommand, {CmdOpen}));
+    EXPECT_EQ(master.reg(RegFirmwareVersion), 5);
+    EXPECT_EQ(sim.stop(), 0);
 }
 
 TEST(SimProcess, HangUpIsAFailureForTheMaster) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/modbusrtu.h"
-#include "tests/support/ptypeer.h"
+#include "tests/support/hex.h"
 
 using ztest::FromHex;
 

@@ -6,7 +6,7 @@
 
 #include "link/lineseam.h"
 #include "link/modbusrtu.h"
-#include "tests/support/ptypeer.h"
+#include "tests/support/hex.h"
 #include "tests/support/streampeer.h"
 
 using ztest::Bytes;

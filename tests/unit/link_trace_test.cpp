@@ -5,7 +5,7 @@
 #include "link/linktexts.h"
 #include "link/linktrace.h"
 #include "link/modbusrtu.h"
-#include "tests/support/ptypeer.h"
+#include "tests/support/hex.h"
 #include "tests/support/streampeer.h"
 
 using ztest::Bytes;

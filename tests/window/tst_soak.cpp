@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "app/apptexts.h"
+#include "app/settings.h"
 #include "link/linktexts.h"
 #include "link/modbusrtu.h"
-#include "tests/support/ptypeer.h"
-#include "app/settings.h"
+#include "tests/support/hex.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
@@ -26,15 +26,6 @@ struct Exchange {
     bool answered = false; // an answer went out (possibly with a corrupted CRC)
     ztest::Bytes answer;
 };
-
-ztest::Bytes fromHex(const std::string& hex) {
-    ztest::Bytes out;
-    std::istringstream in(hex);
-    std::string byte;
-    while (in >> byte)
-        out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
-    return out;
-}
 
 std::vector<Exchange> readExchanges(const std::string& logFile) {
     std::vector<Exchange> out;
@@ -50,7 +41,7 @@ std::vector<Exchange> readExchanges(const std::string& logFile) {
             out.push_back({hex, false, {}});
         } else if (kind == "tx" && !out.empty()) {
             out.back().answered = true;
-            out.back().answer = fromHex(hex);
+            out.back().answer = ztest::FromHex(hex);
         }
     }
     return out;

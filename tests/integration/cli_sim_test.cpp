@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/integration/ctlprocess.h"
+#include "tests/support/frames.h"
 #include "tests/support/portmapdir.h"
 #include "tests/support/simprocess.h"
 
@@ -82,9 +83,9 @@ TEST_F(CtlOnSim, ScanListsUnitsOfEveryVersionAndTheirDipWords) {
         if (f.substr(2, 15) == " 03 00 00 00 09")
             probes.push_back(f);
     ASSERT_EQ(probes.size(), 32u);
-    EXPECT_EQ(probes.front(), "01 03 00 00 00 09 85 CC");
-    EXPECT_EQ(probes[4], "05 03 00 00 00 09 84 48");
-    EXPECT_EQ(probes.back(), "20 03 00 00 00 09 83 7D");
+    EXPECT_EQ(probes.front(), ztest::frames::ReadVersionRequest);
+    EXPECT_EQ(probes[4], ztest::frames::Probe5Request);
+    EXPECT_EQ(probes.back(), ztest::frames::Probe32Request);
 }
 
 TEST_F(CtlOnSim, ScanOfAnEmptyLineAndItsProgressOnATerminal) {

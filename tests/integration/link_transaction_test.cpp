@@ -3,10 +3,12 @@
 #include <thread>
 
 #include "tests/integration/linkfixture.h"
+#include "tests/support/frames.h"
 
 using ztest::Bytes;
 using ztest::FromHex;
 using ztest::ToHex;
+namespace frames = ztest::frames;
 
 namespace {
 
@@ -70,42 +72,25 @@ const std::vector<std::uint16_t> params4 = {0, 0, 10, 10, 2, 2, 5, 100, 0, 1};
 INSTANTIATE_TEST_SUITE_P(
     Worked, Frames,
     ::testing::Values(
-        FrameCase{"first_read", 1, false, 0, nine, "01 03 00 00 00 09 85 CC", readAnswer(1, 9)},
-        FrameCase{"poll22", 1, false, 0, twentyTwo, "01 03 00 00 00 16 C4 04", readAnswer(1, 22)},
-        FrameCase{"probe5", 5, false, 0, nine, "05 03 00 00 00 09 84 48", readAnswer(5, 9)},
-        FrameCase{"probe32", 32, false, 0, nine, "20 03 00 00 00 09 83 7D", readAnswer(32, 9)},
-        FrameCase{
-            "open", 1, true, 0, {1}, "01 10 00 00 00 01 02 00 01 67 90", "01 10 00 00 00 01 01 C9"},
-        FrameCase{"close",
-                  1,
-                  true,
-                  0,
-                  {2},
-                  "01 10 00 00 00 01 02 00 02 27 91",
-                  "01 10 00 00 00 01 01 C9"},
-        FrameCase{
-            "stop", 1, true, 0, {4}, "01 10 00 00 00 01 02 00 04 A7 93", "01 10 00 00 00 01 01 C9"},
-        FrameCase{"reset",
-                  1,
-                  true,
-                  0,
-                  {8},
-                  "01 10 00 00 00 01 02 00 08 A7 96",
-                  "01 10 00 00 00 01 01 C9"},
+        FrameCase{"first_read", 1, false, 0, nine, frames::ReadVersionRequest, readAnswer(1, 9)},
+        FrameCase{"poll22", 1, false, 0, twentyTwo, frames::Poll22Request, readAnswer(1, 22)},
+        FrameCase{"probe5", 5, false, 0, nine, frames::Probe5Request, readAnswer(5, 9)},
+        FrameCase{"probe32", 32, false, 0, nine, frames::Probe32Request, readAnswer(32, 9)},
+        FrameCase{"open", 1, true, 0, {1}, frames::OpenCommandRequest, frames::CommandAnswer},
+        FrameCase{"close", 1, true, 0, {2}, frames::CloseCommandRequest, frames::CommandAnswer},
+        FrameCase{"stop", 1, true, 0, {4}, frames::StopCommandRequest, frames::CommandAnswer},
+        FrameCase{"reset", 1, true, 0, {8}, frames::ResetCommandRequest, frames::CommandAnswer},
         FrameCase{"lubricate",
                   1,
                   true,
                   0,
                   {0x80},
-                  "01 10 00 00 00 01 02 00 80 A7 F0",
-                  "01 10 00 00 00 01 01 C9"},
-        FrameCase{"params_v3", 1, true, 13, params3,
-                  "01 10 00 0D 00 08 10 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 20 43",
-                  "01 10 00 0D 00 08 50 0C"},
-        FrameCase{"params_v4", 1, true, 13, params4,
-                  "01 10 00 0D 00 0A 14 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 00 00 "
-                  "00 01 DD 89",
-                  "01 10 00 0D 00 0A D1 CD"}),
+                  frames::LubricateCommandRequest,
+                  frames::CommandAnswer},
+        FrameCase{"params_v3", 1, true, 13, params3, frames::WriteParams8Request,
+                  frames::WriteParams8Answer},
+        FrameCase{"params_v4", 1, true, 13, params4, frames::WriteParams10Request,
+                  frames::WriteParams10Answer}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a read of 9 registers from the unit at address 1 makes of each kind of answer.

@@ -16,6 +16,7 @@
 #include "device/firmware.h"
 #include "device/registers.h"
 #include "tests/integration/sim_master.h"
+#include "tests/support/frames.h"
 #include "tests/support/hex.h"
 #include "tests/support/simprocess.h"
 
@@ -168,7 +169,7 @@ TEST(SimModbus, RequestsForOtherAddressesGetNoAnswer) {
     const auto rx = ztest::SimProcess::WaitForFrames(::testing::TempDir() + "sim_other_address.log",
                                                      "rx", 6, 2000);
     ASSERT_EQ(rx.size(), 6u);
-    EXPECT_EQ(rx[0], "01 03 00 00 00 09 85 CC");
+    EXPECT_EQ(rx[0], ztest::frames::ReadVersionRequest);
     const auto tx = ztest::SimProcess::WaitForFrames(::testing::TempDir() + "sim_other_address.log",
                                                      "tx", 2, 2000);
     ASSERT_EQ(tx.size(), 2u);
@@ -223,7 +224,7 @@ TEST(SimModbus, KeepsFrameSyncAfterGarbage) {
     ASSERT_TRUE(sim.started()) << sim.error();
     RawLine line(sim.path());
     ASSERT_GE(line.fd(), 0);
-    const auto request = ztest::FromHex("01 03 00 00 00 09 85 CC");
+    const auto request = ztest::FromHex(ztest::frames::ReadVersionRequest);
     line.send(request);
     const auto reference = line.receive(100);
     ASSERT_EQ(reference.size(), 23u);

@@ -6,12 +6,14 @@
 
 #include "link/lineseam.h"
 #include "link/modbusrtu.h"
+#include "tests/support/frames.h"
 #include "tests/support/hex.h"
 #include "tests/support/streampeer.h"
 
 using ztest::Bytes;
 using ztest::FromHex;
 using ztest::ToHex;
+namespace frames = ztest::frames;
 
 namespace {
 
@@ -45,16 +47,16 @@ TEST(LinkStream, WorkedExchangesRunOverTheStream) {
     ASSERT_TRUE(r.peer.ok());
     r.peer.send(nineRegisters());
     EXPECT_EQ(r.read9(), 9) << r.s.LastError;
-    EXPECT_EQ(ToHex(r.peer.received()), "01 03 00 00 00 09 85 CC");
+    EXPECT_EQ(ToHex(r.peer.received()), frames::ReadVersionRequest);
     EXPECT_EQ(zlink::AnswerRegister(r.s, 8), 0x0108);
     EXPECT_EQ(r.peer.clock().nowNs(), 0); // a whole answer ends the read before any bound
 
     Session w(100);
     ASSERT_TRUE(w.peer.ok());
-    w.peer.send(FromHex("01 10 00 00 00 01 01 C9"));
+    w.peer.send(FromHex(frames::CommandAnswer));
     const std::uint16_t open = zlink::ToWireOrder(1);
     EXPECT_EQ(zlink::WriteMultipleRegisters(w.s, w.peer.handle(), 0, &open, 1), 1) << w.s.LastError;
-    EXPECT_EQ(ToHex(w.peer.received()), "01 10 00 00 00 01 02 00 01 67 90");
+    EXPECT_EQ(ToHex(w.peer.received()), frames::OpenCommandRequest);
 }
 
 // Where a read of 9 registers (23 bytes) ends on the stream's clock, and what it makes of it.

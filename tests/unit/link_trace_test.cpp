@@ -5,11 +5,13 @@
 #include "link/linktexts.h"
 #include "link/linktrace.h"
 #include "link/modbusrtu.h"
+#include "tests/support/frames.h"
 #include "tests/support/hex.h"
 #include "tests/support/streampeer.h"
 
 using ztest::Bytes;
 using ztest::FromHex;
+namespace frames = ztest::frames;
 
 namespace {
 
@@ -42,7 +44,7 @@ struct Case {
 } // namespace
 
 TEST(LinkTrace, EachTransactionTellsItsRequestAndOutcome) {
-    const std::string read9 = " -> 01 03 00 00 00 09 85 CC";
+    const std::string read9 = std::string(" -> ") + frames::ReadVersionRequest;
     const Bytes nine = withCrc({1, 3, 18, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 5});
     Bytes badCrc = nine;
     badCrc.back() ^= 0xFF;
@@ -53,8 +55,9 @@ TEST(LinkTrace, EachTransactionTellsItsRequestAndOutcome) {
         {"time-out", false, 9, {}, false, " <- (nothing) | time-out: " + zlink::texts::NoAnswer},
         {"crc", false, 9, badCrc, false,
          " <- " + ztest::ToHex(badCrc) + " | CRC error: " + zlink::texts::BadCrc},
-        {"exception", false, 9, FromHex("01 83 02 C0 F1"), false,
-         " <- 01 83 02 C0 F1 | wrong length: " + zlink::texts::ReadWrongLength(5, 23)},
+        {"exception", false, 9, FromHex(frames::ReadExceptionAnswer), false,
+         std::string(" <- ") + frames::ReadExceptionAnswer +
+             " | wrong length: " + zlink::texts::ReadWrongLength(5, 23)},
         {"other unit", false, 9, withCrc({2, 4, 0}), false,
          " <- " + ztest::ToHex(withCrc({2, 4, 0})) +
              " | unexpected answer: " + zlink::texts::UnexpectedAnswer},
@@ -64,8 +67,8 @@ TEST(LinkTrace, EachTransactionTellsItsRequestAndOutcome) {
          {},
          false,
          " <- (nothing) | refused: " + zlink::texts::BadRequestSize},
-        {"write ok", true, 1, FromHex("01 10 00 00 00 01 01 C9"), false,
-         " <- 01 10 00 00 00 01 01 C9 | ok, registers: 1"},
+        {"write ok", true, 1, FromHex(frames::CommandAnswer), false,
+         std::string(" <- ") + frames::CommandAnswer + " | ok, registers: 1"},
         {"port gone",
          true,
          1,
@@ -96,7 +99,8 @@ TEST(LinkTrace, EachTransactionTellsItsRequestAndOutcome) {
         ASSERT_EQ(events.size(), refused ? 1u : 2u);
         if (!refused) {
             EXPECT_EQ(events[0].direction, zlink::TraceDirection::Request);
-            const std::string request = c.write ? " -> 01 10 00 00 00 01 02 00 01 67 90" : read9;
+            const std::string request =
+                c.write ? std::string(" -> ") + frames::OpenCommandRequest : read9;
             EXPECT_EQ(events[0].line, request);
         }
         EXPECT_EQ(events.back().direction, zlink::TraceDirection::Answer);

@@ -4,13 +4,14 @@
 #include <csignal>
 
 #include "device/setpoints.h"
+#include "tests/support/frames.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
 
-const std::vector<std::string> WorkedValues = {
-    "--set", "13=0", "--set", "14=0", "--set", "15=10", "--set", "16=10",
-    "--set", "17=2", "--set", "18=2", "--set", "19=5",  "--set", "20=100"};
+const std::vector<std::string> WorkedValues = {"--set", "13=0",  "--set", "14=0",  "--set", "15=10",
+                                               "--set", "16=10", "--set", "17=2",  "--set", "18=2",
+                                               "--set", "19=5",  "--set", "20=100"};
 
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -59,14 +60,10 @@ void TstParameters::workedFramesOnTheWire_data() {
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("v3") << 3
-                        << "01 10 00 0D 00 08 10 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 "
-                           "20 43"
-                        << "01 10 00 0D 00 08 50 0C";
-    QTest::newRow("v4") << 4
-                        << "01 10 00 0D 00 0A 14 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 "
-                           "00 00 00 01 DD 89"
-                        << "01 10 00 0D 00 0A D1 CD";
+    QTest::newRow("v3") << 3 << ztest::frames::WriteParams8Request
+                        << ztest::frames::WriteParams8Answer;
+    QTest::newRow("v4") << 4 << ztest::frames::WriteParams10Request
+                        << ztest::frames::WriteParams10Answer;
 }
 
 void TstParameters::workedFramesOnTheWire() {

@@ -8,6 +8,7 @@
 
 #include "tests/integration/ctlprocess.h"
 #include "tests/support/frames.h"
+#include "tests/support/linkreasons.h"
 #include "tests/support/portmapdir.h"
 #include "tests/support/simprocess.h"
 
@@ -240,8 +241,8 @@ TEST_F(CtlOnSim, RefusedWriteAndOutOfRangeValuesChangeNothing) {
     const json before = paramsOf(1);
     const auto refused = RunCtl({"set", "--port", "COM1", "-a", "1", "reach-open=40"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "Ошибка записи параметров в блок. "
-                           "Неожиданный ответ блока (принято 5 ожидалось 8).\n");
+    EXPECT_EQ(refused.err, std::string("Ошибка записи параметров в блок. ") +
+                               ztest::linkreasons::WriteWrongLength5 + "\n");
     EXPECT_EQ(paramsOf(1), before);
     ASSERT_EQ(writes().size(), 1u);
 
@@ -287,16 +288,18 @@ TEST_F(CtlOnSim, ExitStatuses) {
     const Case cases[] = {
         {{"send", "--port", "COM1", "-a", "1", "stop"}, 0, ""},
         {{"--help"}, 0, ""},
-        {{"status", "--port", "COM1", "-a", "4", "--timeout", "20"}, 1, "Таймаут ответа блока."},
+        {{"status", "--port", "COM1", "-a", "4", "--timeout", "20"},
+         1,
+         ztest::linkreasons::NoAnswer},
         {{"status", "--port", "COM1", "-a", "6"}, 1, "Версия ПО блока (6) не поддерживается."},
         {{"status", "--port", "COM1", "-a", "33"}, 2, "33 - недопустимый адрес блока."},
         {{"status", "--port", "COM1", "--bogus"}, 2, ""},
         {{"send", "--port", "COM1", "-a", "1", "lubricate"}, 2, ""},
         {{"set", "--port", "COM1", "-a", "1", "nothing=3"}, 2, "Неизвестный параметр: nothing"},
-        {{"status", "--port", "COM5", "-a", "1"}, 3, "Не удается открыть порт \\\\.\\COM5."},
+        {{"status", "--port", "COM5", "-a", "1"}, 3, ztest::linkreasons::OpenFailed("COM5")},
         {{"status", "--port", "/nonexistent/tty", "-a", "1"},
          3,
-         "Не удается открыть порт /nonexistent/tty."},
+         ztest::linkreasons::OpenFailedPath("/nonexistent/tty")},
     };
     for (const Case& c : cases) {
         const auto r = RunCtl(c.args);
@@ -318,7 +321,7 @@ TEST_F(CtlOnSim, ThreeFailedPollsInARowEndWatch) {
     startSim({"--unit", "1:5", "--drop", "1"});
     const auto r = RunCtl({"watch", "--port", "COM1", "-a", "1", "--timeout", "20"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Таймаут ответа блока.\n");
+    EXPECT_EQ(r.err, std::string(ztest::linkreasons::NoAnswer) + "\n");
     // Three version reads, 250 ms apart, and nothing after them.
     EXPECT_EQ(ztest::SimProcess::WaitForFrames(logFile, "rx", 3, 1000).size(), 3u);
 }

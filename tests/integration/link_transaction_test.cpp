@@ -4,11 +4,13 @@
 
 #include "tests/integration/linkfixture.h"
 #include "tests/support/frames.h"
+#include "tests/support/linkreasons.h"
 
 using ztest::Bytes;
 using ztest::FromHex;
 using ztest::ToHex;
 namespace frames = ztest::frames;
+namespace reasons = ztest::linkreasons;
 
 namespace {
 
@@ -121,19 +123,16 @@ std::string alteredDataByte() {
 INSTANTIATE_TEST_SUITE_P(
     All, ReadReasons,
     ::testing::Values(
-        ReadCase{"no_answer", "", 0, "Таймаут ответа блока."},
-        ReadCase{"two_bytes", "01 03", 0, "Таймаут ответа блока."},
-        ReadCase{"altered_byte", alteredDataByte(), 0, "Ошибка контрольной суммы в ответе блока."},
-        ReadCase{"foreign_address_and_function", readAnswer(2, 9, 4), 0,
-                 "Неожиданный ответ блока."},
+        ReadCase{"no_answer", "", 0, reasons::NoAnswer},
+        ReadCase{"two_bytes", "01 03", 0, reasons::NoAnswer},
+        ReadCase{"altered_byte", alteredDataByte(), 0, reasons::BadCrc},
+        ReadCase{"foreign_address_and_function", readAnswer(2, 9, 4), 0, reasons::UnexpectedAnswer},
         ReadCase{"only_address_differs", readAnswer(2, 9), 9, nullptr},
         ReadCase{"only_function_differs", readAnswer(1, 9, 4), 9, nullptr},
-        ReadCase{"three_registers", readAnswer(1, 3), 0,
-                 "Неожиданный ответ блока, принято 11 байт, ожидалось 23 байт."},
-        ReadCase{"exception", withCrc("01 83 02"), 0,
-                 "Неожиданный ответ блока, принято 5 байт, ожидалось 23 байт."},
+        ReadCase{"three_registers", readAnswer(1, 3), 0, reasons::ReadWrongLength11Of23},
+        ReadCase{"exception", withCrc("01 83 02"), 0, reasons::ReadWrongLength5Of23},
         // Cut at the expected length, the CRC no longer fits.
-        ReadCase{"longer", readAnswer(1, 10), 0, "Ошибка контрольной суммы в ответе блока."}),
+        ReadCase{"longer", readAnswer(1, 10), 0, reasons::BadCrc}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -154,18 +153,15 @@ TEST_P(WriteReasons, ResultAndReason) {
     EXPECT_EQ(s.LastError, c.reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, WriteReasons,
-                         ::testing::Values(WriteCase{"no_answer", "", 0, "Таймаут ответа блока."},
-                                           WriteCase{"bad_crc", "01 10 00 00 00 01 01 C8", 0,
-                                                     "Ошибка контрольной суммы в ответе блока."},
-                                           WriteCase{
-                                               "exception", withCrc("01 90 03"), 0,
-                                               "Неожиданный ответ блока (принято 5 ожидалось 8)."},
-                                           WriteCase{"other_count", withCrc("01 10 00 00 00 02"), 0,
-                                                     "Неожиданный ответ блока."},
-                                           WriteCase{"other_address", withCrc("02 10 00 00 00 01"),
-                                                     0, "Неожиданный ответ блока."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    All, WriteReasons,
+    ::testing::Values(
+        WriteCase{"no_answer", "", 0, reasons::NoAnswer},
+        WriteCase{"bad_crc", "01 10 00 00 00 01 01 C8", 0, reasons::BadCrc},
+        WriteCase{"exception", withCrc("01 90 03"), 0, reasons::WriteWrongLength5},
+        WriteCase{"other_count", withCrc("01 10 00 00 00 02"), 0, reasons::UnexpectedAnswer},
+        WriteCase{"other_address", withCrc("02 10 00 00 00 01"), 0, reasons::UnexpectedAnswer}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The write judges the length before the echo: a short foreign answer reports its length.
 TEST_F(LinkFixture, WriteLengthIsJudgedBeforeEcho) {
@@ -173,7 +169,7 @@ TEST_F(LinkFixture, WriteLengthIsJudgedBeforeEcho) {
     const int r = run(11, reply(withCrc("07 10 00 00 00")),
                       [&] { return zlink::WriteMultipleRegisters(s, s.hComm, 0, &word, 1); });
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(s.LastError, "Неожиданный ответ блока (принято 7 ожидалось 8).");
+    EXPECT_EQ(s.LastError, reasons::WriteWrongLength7);
 }
 
 // An answer that stops for longer than the gap limit is judged on what came before the gap.
@@ -188,7 +184,7 @@ TEST_F(LinkFixture, AnswerInterruptedByAGap) {
         },
         [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 9); });
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(s.LastError, "Ошибка контрольной суммы в ответе блока.");
+    EXPECT_EQ(s.LastError, reasons::BadCrc);
     // The rest of the late answer is purged by the next transaction, which then succeeds.
     const int again = run(8, reply(readAnswer(1, 9)),
                           [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 9); });
@@ -214,7 +210,7 @@ TEST_F(LinkFixture, OversizedRequestsAreRefusedWithoutTouchingTheLine) {
     std::vector<std::uint16_t> many(200);
     EXPECT_EQ(zlink::ReadHoldingRegisters(s, s.hComm, 0, 126), 0);
     EXPECT_EQ(zlink::WriteMultipleRegisters(s, s.hComm, 0, many.data(), 200), 0);
-    EXPECT_EQ(s.LastError, "Недопустимое число регистров в запросе.");
+    EXPECT_EQ(s.LastError, reasons::BadRequestSize);
     EXPECT_TRUE(peer.receive(1, 50).empty());
 }
 

@@ -2,16 +2,17 @@
 // session without a hook reports nothing.
 #include <gtest/gtest.h>
 
-#include "link/linktexts.h"
 #include "link/linktrace.h"
 #include "link/modbusrtu.h"
 #include "tests/support/frames.h"
 #include "tests/support/hex.h"
+#include "tests/support/linkreasons.h"
 #include "tests/support/streampeer.h"
 
 using ztest::Bytes;
 using ztest::FromHex;
 namespace frames = ztest::frames;
+namespace reasons = ztest::linkreasons;
 
 namespace {
 
@@ -52,21 +53,26 @@ TEST(LinkTrace, EachTransactionTellsItsRequestAndOutcome) {
         {"read ok", false, 9, nine, false,
          " <- 01 03 12 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 05 " +
              ztest::ToHex(Bytes(nine.end() - 2, nine.end())) + " | ok, registers: 9"},
-        {"time-out", false, 9, {}, false, " <- (nothing) | time-out: " + zlink::texts::NoAnswer},
+        {"time-out",
+         false,
+         9,
+         {},
+         false,
+         std::string(" <- (nothing) | time-out: ") + reasons::NoAnswer},
         {"crc", false, 9, badCrc, false,
-         " <- " + ztest::ToHex(badCrc) + " | CRC error: " + zlink::texts::BadCrc},
+         " <- " + ztest::ToHex(badCrc) + " | CRC error: " + reasons::BadCrc},
         {"exception", false, 9, FromHex(frames::ReadExceptionAnswer), false,
          std::string(" <- ") + frames::ReadExceptionAnswer +
-             " | wrong length: " + zlink::texts::ReadWrongLength(5, 23)},
+             " | wrong length: " + reasons::ReadWrongLength5Of23},
         {"other unit", false, 9, withCrc({2, 4, 0}), false,
          " <- " + ztest::ToHex(withCrc({2, 4, 0})) +
-             " | unexpected answer: " + zlink::texts::UnexpectedAnswer},
+             " | unexpected answer: " + reasons::UnexpectedAnswer},
         {"refused",
          false,
          200,
          {},
          false,
-         " <- (nothing) | refused: " + zlink::texts::BadRequestSize},
+         std::string(" <- (nothing) | refused: ") + reasons::BadRequestSize},
         {"write ok", true, 1, FromHex(frames::CommandAnswer), false,
          std::string(" <- ") + frames::CommandAnswer + " | ok, registers: 1"},
         {"port gone",
@@ -74,7 +80,7 @@ TEST(LinkTrace, EachTransactionTellsItsRequestAndOutcome) {
          1,
          {},
          true,
-         " <- (nothing) | port failure: " + zlink::texts::WriteFailed},
+         std::string(" <- (nothing) | port failure: ") + reasons::WriteFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

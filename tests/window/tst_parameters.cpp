@@ -5,6 +5,7 @@
 
 #include "device/setpoints.h"
 #include "tests/support/frames.h"
+#include "tests/support/linkreasons.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
@@ -268,7 +269,7 @@ void TstParameters::refusedWriteKeepsTheTypedValues() {
     f.ActionWrSetpointsExecute();
     QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Ошибка записи параметров в блок.")});
     QCOMPARE(QString::fromStdString(f.Session.LastError),
-             QStringLiteral("Неожиданный ответ блока (принято 5 ожидалось 8)."));
+             QString::fromUtf8(ztest::linkreasons::WriteWrongLength5));
     QVERIFY(f.Session.hComm != zlink::InvalidHandle);
     rig.tick();
     QCOMPARE(f.ui.EditDebounce->text(), QStringLiteral("200"));

@@ -13,9 +13,9 @@
 
 #include "app/apptexts.h"
 #include "app/settings.h"
-#include "link/linktexts.h"
 #include "link/modbusrtu.h"
 #include "tests/support/hex.h"
+#include "tests/support/linkreasons.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
@@ -51,11 +51,11 @@ std::vector<Exchange> readExchanges(const std::string& logFile) {
 // Only what this simulator can produce is told apart: nothing, a corrupted CRC, a whole answer.
 std::string reasonFor(const Exchange& e, std::size_t expected) {
     if (!e.answered || e.answer.size() < 3)
-        return zlink::texts::NoAnswer;
+        return ztest::linkreasons::NoAnswer;
     const std::size_t n = e.answer.size();
     const std::uint16_t crc = zlink::ModbusCrc16(e.answer.data(), n - 2);
     if ((crc & 0xFF) != e.answer[n - 2] || (crc >> 8) != e.answer[n - 1])
-        return zlink::texts::BadCrc;
+        return ztest::linkreasons::BadCrc;
     return n == expected ? std::string() : std::string("length");
 }
 

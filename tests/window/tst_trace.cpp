@@ -3,8 +3,8 @@
 #include <QtTest>
 
 #include "app/linktracelog.h"
-#include "link/linktexts.h"
 #include "tests/support/frames.h"
+#include "tests/support/linkreasons.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
@@ -76,12 +76,12 @@ void TstTrace::failedReadNamesItsReason() {
     const QStringList dropped = traceOf(QStringLiteral("zrt1.link.debug=true"), {"--drop", "1"}, 1);
     QCOMPARE(dropped, QStringList({requestLine(ztest::frames::ReadVersionRequest),
                                    QStringLiteral(" <- (nothing) | time-out: ") +
-                                       QString::fromStdString(zlink::texts::NoAnswer)}));
+                                       QString::fromUtf8(ztest::linkreasons::NoAnswer)}));
     const QStringList corrupted =
         traceOf(QStringLiteral("zrt1.link.debug=true"), {"--bad-crc", "1"}, 1);
     QCOMPARE(corrupted.size(), 2);
     QVERIFY2(corrupted[1].endsWith(QStringLiteral(" | CRC error: ") +
-                                   QString::fromStdString(zlink::texts::BadCrc)),
+                                   QString::fromUtf8(ztest::linkreasons::BadCrc)),
              qPrintable(corrupted[1]));
 }
 

@@ -4,6 +4,7 @@
 
 #include "tests/integration/ctlprocess.h"
 #include "tests/integration/libmodbusserver.h"
+#include "tests/support/frames.h"
 #include "tests/support/portmapdir.h"
 #include "tests/support/ptypeer.h"
 
@@ -42,8 +43,7 @@ TEST_F(CtlAgainstLibmodbus, SetOfAFirmware3UnitWritesEightRegisters) {
         {"set", "--port", peer.slavePath(), "-a", "1", "hold-open=2", "reach-open=10"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(writes().size(), 1u);
-    EXPECT_EQ(writes()[0], "01 10 00 0D 00 08 10 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 "
-                           "20 43");
+    EXPECT_EQ(writes()[0], ztest::frames::WriteParams8Request);
 }
 
 TEST_F(CtlAgainstLibmodbus, SetOfAFirmware4UnitWritesTenWithRegister21AsZero) {
@@ -53,17 +53,16 @@ TEST_F(CtlAgainstLibmodbus, SetOfAFirmware4UnitWritesTenWithRegister21AsZero) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(server.registers()[21], 0);
     ASSERT_EQ(writes().size(), 1u);
-    EXPECT_EQ(writes()[0], "01 10 00 0D 00 0A 14 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 "
-                           "00 00 00 01 DD 89");
+    EXPECT_EQ(writes()[0], ztest::frames::WriteParams10Request);
 }
 
 TEST_F(CtlAgainstLibmodbus, SendWritesOneCommandWord) {
     startServer(5);
     const std::pair<const char*, const char*> cases[] = {
-        {"open", "01 10 00 00 00 01 02 00 01 67 90"},
-        {"close", "01 10 00 00 00 01 02 00 02 27 91"},
-        {"stop", "01 10 00 00 00 01 02 00 04 A7 93"},
-        {"reset", "01 10 00 00 00 01 02 00 08 A7 96"},
+        {"open", ztest::frames::OpenCommandRequest},
+        {"close", ztest::frames::CloseCommandRequest},
+        {"stop", ztest::frames::StopCommandRequest},
+        {"reset", ztest::frames::ResetCommandRequest},
     };
     for (const auto& [name, frame] : cases) {
         const auto r = ztest::RunCtl({"send", "--port", peer.slavePath(), "-a", "1", name});

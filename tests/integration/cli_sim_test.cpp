@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "tests/integration/ctlprocess.h"
+#include "tests/support/frames.h"
+#include "tests/support/linkreasons.h"
 #include "tests/support/portmapdir.h"
 #include "tests/support/simprocess.h"
 
@@ -82,9 +84,9 @@ TEST_F(CtlOnSim, ScanListsUnitsOfEveryVersionAndTheirDipWords) {
         if (f.substr(2, 15) == " 03 00 00 00 09")
             probes.push_back(f);
     ASSERT_EQ(probes.size(), 32u);
-    EXPECT_EQ(probes.front(), "01 03 00 00 00 09 85 CC");
-    EXPECT_EQ(probes[4], "05 03 00 00 00 09 84 48");
-    EXPECT_EQ(probes.back(), "20 03 00 00 00 09 83 7D");
+    EXPECT_EQ(probes.front(), ztest::frames::ReadVersionRequest);
+    EXPECT_EQ(probes[4], ztest::frames::Probe5Request);
+    EXPECT_EQ(probes.back(), ztest::frames::Probe32Request);
 }
 
 TEST_F(CtlOnSim, ScanOfAnEmptyLineAndItsProgressOnATerminal) {
@@ -239,8 +241,8 @@ TEST_F(CtlOnSim, RefusedWriteAndOutOfRangeValuesChangeNothing) {
     const json before = paramsOf(1);
     const auto refused = RunCtl({"set", "--port", "COM1", "-a", "1", "reach-open=40"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "Ошибка записи параметров в блок. "
-                           "Неожиданный ответ блока (принято 5 ожидалось 8).\n");
+    EXPECT_EQ(refused.err, std::string("Ошибка записи параметров в блок. ") +
+                               ztest::linkreasons::WriteWrongLength5 + "\n");
     EXPECT_EQ(paramsOf(1), before);
     ASSERT_EQ(writes().size(), 1u);
 
@@ -286,16 +288,18 @@ TEST_F(CtlOnSim, ExitStatuses) {
     const Case cases[] = {
         {{"send", "--port", "COM1", "-a", "1", "stop"}, 0, ""},
         {{"--help"}, 0, ""},
-        {{"status", "--port", "COM1", "-a", "4", "--timeout", "20"}, 1, "Таймаут ответа блока."},
+        {{"status", "--port", "COM1", "-a", "4", "--timeout", "20"},
+         1,
+         ztest::linkreasons::NoAnswer},
         {{"status", "--port", "COM1", "-a", "6"}, 1, "Версия ПО блока (6) не поддерживается."},
         {{"status", "--port", "COM1", "-a", "33"}, 2, "33 - недопустимый адрес блока."},
         {{"status", "--port", "COM1", "--bogus"}, 2, ""},
         {{"send", "--port", "COM1", "-a", "1", "lubricate"}, 2, ""},
         {{"set", "--port", "COM1", "-a", "1", "nothing=3"}, 2, "Неизвестный параметр: nothing"},
-        {{"status", "--port", "COM5", "-a", "1"}, 3, "Не удается открыть порт \\\\.\\COM5."},
+        {{"status", "--port", "COM5", "-a", "1"}, 3, ztest::linkreasons::OpenFailed("COM5")},
         {{"status", "--port", "/nonexistent/tty", "-a", "1"},
          3,
-         "Не удается открыть порт /nonexistent/tty."},
+         ztest::linkreasons::OpenFailedPath("/nonexistent/tty")},
     };
     for (const Case& c : cases) {
         const auto r = RunCtl(c.args);
@@ -317,7 +321,7 @@ TEST_F(CtlOnSim, ThreeFailedPollsInARowEndWatch) {
     startSim({"--unit", "1:5", "--drop", "1"});
     const auto r = RunCtl({"watch", "--port", "COM1", "-a", "1", "--timeout", "20"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Таймаут ответа блока.\n");
+    EXPECT_EQ(r.err, std::string(ztest::linkreasons::NoAnswer) + "\n");
     // Three version reads, 250 ms apart, and nothing after them.
     EXPECT_EQ(ztest::SimProcess::WaitForFrames(logFile, "rx", 3, 1000).size(), 3u);
 }

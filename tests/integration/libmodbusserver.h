@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ptypeer.h"
+#include "tests/support/hex.h"
 
 namespace ztest {
 

@@ -3,10 +3,12 @@
 #include <climits>
 
 #include "tests/integration/linkfixture.h"
+#include "tests/support/frames.h"
 
 using ztest::Bytes;
 using ztest::FromHex;
 using ztest::ToHex;
+namespace frames = ztest::frames;
 
 namespace {
 
@@ -67,7 +69,7 @@ TEST_F(AnswerRegisters, RejectedAnswerOffersNoRegister) {
 TEST_F(AnswerRegisters, WriteEchoIsNoReadAnswer) {
     ASSERT_EQ(read9(answerOf(9)), 9) << s.LastError;
     const std::uint16_t word = zlink::ToWireOrder(1);
-    ASSERT_EQ(run(11, reply("01 10 00 00 00 01 01 C9"),
+    ASSERT_EQ(run(11, reply(frames::CommandAnswer),
                   [&] { return zlink::WriteMultipleRegisters(s, s.hComm, 0, &word, 1); }),
               1)
         << s.LastError;

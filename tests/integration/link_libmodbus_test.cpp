@@ -2,6 +2,7 @@
 // on a pseudo-terminal.
 #include "tests/integration/libmodbusserver.h"
 #include "tests/integration/linkfixture.h"
+#include "tests/support/linkreasons.h"
 
 namespace {
 
@@ -43,17 +44,17 @@ TEST_F(LibmodbusServer, WrittenValuesReadBack) {
 TEST_F(LibmodbusServer, ExceptionAnswersGiveTheWrongLengthTexts) {
     startServer(10); // registers 0 to 9 only
     EXPECT_EQ(zlink::ReadHoldingRegisters(s, s.hComm, 0, 23), 0);
-    EXPECT_EQ(s.LastError, "Неожиданный ответ блока, принято 5 байт, ожидалось 51 байт.");
+    EXPECT_EQ(s.LastError, ztest::linkreasons::ReadWrongLength5Of51);
     const std::uint16_t words[8] = {};
     EXPECT_EQ(zlink::WriteMultipleRegisters(s, s.hComm, 13, words, 8), 0);
-    EXPECT_EQ(s.LastError, "Неожиданный ответ блока (принято 5 ожидалось 8).");
+    EXPECT_EQ(s.LastError, ztest::linkreasons::WriteWrongLength5);
 }
 
 TEST_F(LibmodbusServer, OtherAddressesGetNoAnswer) {
     startServer(23);
     s.MbAddr = 2;
     EXPECT_EQ(zlink::ReadHoldingRegisters(s, s.hComm, 0, 9), 0);
-    EXPECT_EQ(s.LastError, "Таймаут ответа блока.");
+    EXPECT_EQ(s.LastError, ztest::linkreasons::NoAnswer);
 }
 
 } // namespace

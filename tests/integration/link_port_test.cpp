@@ -7,8 +7,10 @@
 
 #include "link/portmap.h"
 #include "tests/integration/linkfixture.h"
+#include "tests/support/linkreasons.h"
 
 using ztest::Bytes;
+namespace reasons = ztest::linkreasons;
 
 namespace {
 
@@ -53,7 +55,7 @@ TEST_F(Timeouts, NothingArrivesGivesUpAfterTheTotalBound) {
     // 23 bytes at a time-out of 100 ms: 23 + 100 + 10 = 133 ms.
     const int r = run(8, silent(), [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 9); });
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(s.LastError, "Таймаут ответа блока.");
+    EXPECT_EQ(s.LastError, reasons::NoAnswer);
     EXPECT_GE(elapsedMs, 125);
     EXPECT_LT(elapsedMs, 600);
 }
@@ -99,7 +101,7 @@ TEST_F(Timeouts, HangUpDuringReadFailsAtOnce) {
         8, [](ztest::PtyPeer& p) { p.hangUp(); },
         [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 9); });
     EXPECT_EQ(r, -1);
-    EXPECT_EQ(s.LastError, "Ошибка чтения данных из СОМ-порта.");
+    EXPECT_EQ(s.LastError, reasons::ReadFailed);
     EXPECT_LT(elapsedMs, 1500);
 }
 
@@ -108,11 +110,11 @@ TEST_F(Timeouts, HangUpBeforeWriteFailsTheWrite) {
     const std::uint16_t word = zlink::ToWireOrder(4);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(zlink::WriteMultipleRegisters(s, s.hComm, 0, &word, 1), -1);
-    EXPECT_EQ(s.LastError, "Ошибка записи данных в СОМ-порт.");
+    EXPECT_EQ(s.LastError, reasons::WriteFailed);
     EXPECT_LT(msSince(t0), 1500);
     // The read of a poll fails the same way.
     EXPECT_EQ(zlink::ReadHoldingRegisters(s, s.hComm, 0, 9), -1);
-    EXPECT_EQ(s.LastError, "Ошибка записи данных в СОМ-порт.");
+    EXPECT_EQ(s.LastError, reasons::WriteFailed);
 }
 
 // Opening: each failure names its reason, leaves nothing open, and the port opens again.
@@ -140,7 +142,7 @@ TEST_F(Opening, MissingDeviceNamesThePortPath) {
     dir.map(3, "/dev/zrt-no-such-device");
     const int before = openDescriptors();
     EXPECT_EQ(zlink::OpenCommPort(s, "COM3"), zlink::InvalidHandle);
-    EXPECT_EQ(s.LastError, "Не удается открыть порт \\\\.\\COM3.");
+    EXPECT_EQ(s.LastError, reasons::OpenFailed("COM3"));
     EXPECT_EQ(openDescriptors(), before);
     dir.map(3, peer.slavePath());
     expectOpensAgain("COM3");
@@ -152,9 +154,9 @@ TEST_F(Opening, PortInUseElsewhereIsRefusedAlsoThroughAnotherName) {
     const int first = zlink::OpenCommPort(s, "COM7");
     ASSERT_NE(first, zlink::InvalidHandle) << s.LastError;
     EXPECT_EQ(zlink::OpenCommPort(s, "COM7"), zlink::InvalidHandle);
-    EXPECT_EQ(s.LastError, "Не удается открыть порт \\\\.\\COM7.");
+    EXPECT_EQ(s.LastError, reasons::OpenFailed("COM7"));
     EXPECT_EQ(zlink::OpenCommPort(s, "COM255"), zlink::InvalidHandle);
-    EXPECT_EQ(s.LastError, "Не удается открыть порт \\\\.\\COM255.");
+    EXPECT_EQ(s.LastError, reasons::OpenFailed("COM255"));
     zlink::CloseSerial(first);
     expectOpensAgain("COM255");
 }
@@ -165,7 +167,7 @@ TEST_F(Opening, NotATerminalRefusesLineSettings) {
     dir.map(2, file);
     const int before = openDescriptors();
     EXPECT_EQ(zlink::OpenCommPort(s, "COM2"), zlink::InvalidHandle);
-    EXPECT_EQ(s.LastError, "Не удается установить параметры СОМ-порта.");
+    EXPECT_EQ(s.LastError, reasons::LineSettingsFailed);
     EXPECT_EQ(openDescriptors(), before);
     // The lock taken on the way is gone with the descriptor.
     dir.map(2, peer.slavePath());
@@ -177,7 +179,7 @@ TEST_F(Opening, NegativeTimeoutIsRefused) {
     s.CommTimeout = -5;
     const int before = openDescriptors();
     EXPECT_EQ(zlink::OpenCommPort(s, "COM4"), zlink::InvalidHandle);
-    EXPECT_EQ(s.LastError, "Не удается установить таймауты СОМ-порта.");
+    EXPECT_EQ(s.LastError, reasons::TimeoutsFailed);
     EXPECT_EQ(openDescriptors(), before);
     s.CommTimeout = 100;
     expectOpensAgain("COM4");

@@ -3,10 +3,14 @@
 #include <thread>
 
 #include "tests/integration/linkfixture.h"
+#include "tests/support/frames.h"
+#include "tests/support/linkreasons.h"
 
 using ztest::Bytes;
 using ztest::FromHex;
 using ztest::ToHex;
+namespace frames = ztest::frames;
+namespace reasons = ztest::linkreasons;
 
 namespace {
 
@@ -70,42 +74,25 @@ const std::vector<std::uint16_t> params4 = {0, 0, 10, 10, 2, 2, 5, 100, 0, 1};
 INSTANTIATE_TEST_SUITE_P(
     Worked, Frames,
     ::testing::Values(
-        FrameCase{"first_read", 1, false, 0, nine, "01 03 00 00 00 09 85 CC", readAnswer(1, 9)},
-        FrameCase{"poll22", 1, false, 0, twentyTwo, "01 03 00 00 00 16 C4 04", readAnswer(1, 22)},
-        FrameCase{"probe5", 5, false, 0, nine, "05 03 00 00 00 09 84 48", readAnswer(5, 9)},
-        FrameCase{"probe32", 32, false, 0, nine, "20 03 00 00 00 09 83 7D", readAnswer(32, 9)},
-        FrameCase{
-            "open", 1, true, 0, {1}, "01 10 00 00 00 01 02 00 01 67 90", "01 10 00 00 00 01 01 C9"},
-        FrameCase{"close",
-                  1,
-                  true,
-                  0,
-                  {2},
-                  "01 10 00 00 00 01 02 00 02 27 91",
-                  "01 10 00 00 00 01 01 C9"},
-        FrameCase{
-            "stop", 1, true, 0, {4}, "01 10 00 00 00 01 02 00 04 A7 93", "01 10 00 00 00 01 01 C9"},
-        FrameCase{"reset",
-                  1,
-                  true,
-                  0,
-                  {8},
-                  "01 10 00 00 00 01 02 00 08 A7 96",
-                  "01 10 00 00 00 01 01 C9"},
+        FrameCase{"first_read", 1, false, 0, nine, frames::ReadVersionRequest, readAnswer(1, 9)},
+        FrameCase{"poll22", 1, false, 0, twentyTwo, frames::Poll22Request, readAnswer(1, 22)},
+        FrameCase{"probe5", 5, false, 0, nine, frames::Probe5Request, readAnswer(5, 9)},
+        FrameCase{"probe32", 32, false, 0, nine, frames::Probe32Request, readAnswer(32, 9)},
+        FrameCase{"open", 1, true, 0, {1}, frames::OpenCommandRequest, frames::CommandAnswer},
+        FrameCase{"close", 1, true, 0, {2}, frames::CloseCommandRequest, frames::CommandAnswer},
+        FrameCase{"stop", 1, true, 0, {4}, frames::StopCommandRequest, frames::CommandAnswer},
+        FrameCase{"reset", 1, true, 0, {8}, frames::ResetCommandRequest, frames::CommandAnswer},
         FrameCase{"lubricate",
                   1,
                   true,
                   0,
                   {0x80},
-                  "01 10 00 00 00 01 02 00 80 A7 F0",
-                  "01 10 00 00 00 01 01 C9"},
-        FrameCase{"params_v3", 1, true, 13, params3,
-                  "01 10 00 0D 00 08 10 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 20 43",
-                  "01 10 00 0D 00 08 50 0C"},
-        FrameCase{"params_v4", 1, true, 13, params4,
-                  "01 10 00 0D 00 0A 14 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 00 00 "
-                  "00 01 DD 89",
-                  "01 10 00 0D 00 0A D1 CD"}),
+                  frames::LubricateCommandRequest,
+                  frames::CommandAnswer},
+        FrameCase{"params_v3", 1, true, 13, params3, frames::WriteParams8Request,
+                  frames::WriteParams8Answer},
+        FrameCase{"params_v4", 1, true, 13, params4, frames::WriteParams10Request,
+                  frames::WriteParams10Answer}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a read of 9 registers from the unit at address 1 makes of each kind of answer.
@@ -136,19 +123,16 @@ std::string alteredDataByte() {
 INSTANTIATE_TEST_SUITE_P(
     All, ReadReasons,
     ::testing::Values(
-        ReadCase{"no_answer", "", 0, "Таймаут ответа блока."},
-        ReadCase{"two_bytes", "01 03", 0, "Таймаут ответа блока."},
-        ReadCase{"altered_byte", alteredDataByte(), 0, "Ошибка контрольной суммы в ответе блока."},
-        ReadCase{"foreign_address_and_function", readAnswer(2, 9, 4), 0,
-                 "Неожиданный ответ блока."},
+        ReadCase{"no_answer", "", 0, reasons::NoAnswer},
+        ReadCase{"two_bytes", "01 03", 0, reasons::NoAnswer},
+        ReadCase{"altered_byte", alteredDataByte(), 0, reasons::BadCrc},
+        ReadCase{"foreign_address_and_function", readAnswer(2, 9, 4), 0, reasons::UnexpectedAnswer},
         ReadCase{"only_address_differs", readAnswer(2, 9), 9, nullptr},
         ReadCase{"only_function_differs", readAnswer(1, 9, 4), 9, nullptr},
-        ReadCase{"three_registers", readAnswer(1, 3), 0,
-                 "Неожиданный ответ блока, принято 11 байт, ожидалось 23 байт."},
-        ReadCase{"exception", withCrc("01 83 02"), 0,
-                 "Неожиданный ответ блока, принято 5 байт, ожидалось 23 байт."},
+        ReadCase{"three_registers", readAnswer(1, 3), 0, reasons::ReadWrongLength11Of23},
+        ReadCase{"exception", withCrc("01 83 02"), 0, reasons::ReadWrongLength5Of23},
         // Cut at the expected length, the CRC no longer fits.
-        ReadCase{"longer", readAnswer(1, 10), 0, "Ошибка контрольной суммы в ответе блока."}),
+        ReadCase{"longer", readAnswer(1, 10), 0, reasons::BadCrc}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -169,18 +153,15 @@ TEST_P(WriteReasons, ResultAndReason) {
     EXPECT_EQ(s.LastError, c.reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, WriteReasons,
-                         ::testing::Values(WriteCase{"no_answer", "", 0, "Таймаут ответа блока."},
-                                           WriteCase{"bad_crc", "01 10 00 00 00 01 01 C8", 0,
-                                                     "Ошибка контрольной суммы в ответе блока."},
-                                           WriteCase{
-                                               "exception", withCrc("01 90 03"), 0,
-                                               "Неожиданный ответ блока (принято 5 ожидалось 8)."},
-                                           WriteCase{"other_count", withCrc("01 10 00 00 00 02"), 0,
-                                                     "Неожиданный ответ блока."},
-                                           WriteCase{"other_address", withCrc("02 10 00 00 00 01"),
-                                                     0, "Неожиданный ответ блока."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    All, WriteReasons,
+    ::testing::Values(
+        WriteCase{"no_answer", "", 0, reasons::NoAnswer},
+        WriteCase{"bad_crc", "01 10 00 00 00 01 01 C8", 0, reasons::BadCrc},
+        WriteCase{"exception", withCrc("01 90 03"), 0, reasons::WriteWrongLength5},
+        WriteCase{"other_count", withCrc("01 10 00 00 00 02"), 0, reasons::UnexpectedAnswer},
+        WriteCase{"other_address", withCrc("02 10 00 00 00 01"), 0, reasons::UnexpectedAnswer}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The write judges the length before the echo: a short foreign answer reports its length.
 TEST_F(LinkFixture, WriteLengthIsJudgedBeforeEcho) {
@@ -188,7 +169,7 @@ TEST_F(LinkFixture, WriteLengthIsJudgedBeforeEcho) {
     const int r = run(11, reply(withCrc("07 10 00 00 00")),
                       [&] { return zlink::WriteMultipleRegisters(s, s.hComm, 0, &word, 1); });
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(s.LastError, "Неожиданный ответ блока (принято 7 ожидалось 8).");
+    EXPECT_EQ(s.LastError, reasons::WriteWrongLength7);
 }
 
 // An answer that stops for longer than the gap limit is judged on what came before the gap.
@@ -203,7 +184,7 @@ TEST_F(LinkFixture, AnswerInterruptedByAGap) {
         },
         [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 9); });
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(s.LastError, "Ошибка контрольной суммы в ответе блока.");
+    EXPECT_EQ(s.LastError, reasons::BadCrc);
     // The rest of the late answer is purged by the next transaction, which then succeeds.
     const int again = run(8, reply(readAnswer(1, 9)),
                           [&] { return zlink::ReadHoldingRegisters(s, s.hComm, 0, 9); });
@@ -229,7 +210,7 @@ TEST_F(LinkFixture, OversizedRequestsAreRefusedWithoutTouchingTheLine) {
     std::vector<std::uint16_t> many(200);
     EXPECT_EQ(zlink::ReadHoldingRegisters(s, s.hComm, 0, 126), 0);
     EXPECT_EQ(zlink::WriteMultipleRegisters(s, s.hComm, 0, many.data(), 200), 0);
-    EXPECT_EQ(s.LastError, "Недопустимое число регистров в запросе.");
+    EXPECT_EQ(s.LastError, reasons::BadRequestSize);
     EXPECT_TRUE(peer.receive(1, 50).empty());
 }
 

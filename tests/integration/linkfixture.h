@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "link/modbusrtu.h"
+#include "tests/support/hex.h"
 #include "tests/support/portmapdir.h"
 #include "tests/support/ptypeer.h"
 

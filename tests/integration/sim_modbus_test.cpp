@@ -16,6 +16,8 @@
 #include "device/firmware.h"
 #include "device/registers.h"
 #include "tests/integration/sim_master.h"
+#include "tests/support/frames.h"
+#include "tests/support/hex.h"
 #include "tests/support/simprocess.h"
 
 namespace {
@@ -167,7 +169,7 @@ TEST(SimModbus, RequestsForOtherAddressesGetNoAnswer) {
     const auto rx = ztest::SimProcess::WaitForFrames(::testing::TempDir() + "sim_other_address.log",
                                                      "rx", 6, 2000);
     ASSERT_EQ(rx.size(), 6u);
-    EXPECT_EQ(rx[0], "01 03 00 00 00 09 85 CC");
+    EXPECT_EQ(rx[0], ztest::frames::ReadVersionRequest);
     const auto tx = ztest::SimProcess::WaitForFrames(::testing::TempDir() + "sim_other_address.log",
                                                      "tx", 2, 2000);
     ASSERT_EQ(tx.size(), 2u);
@@ -217,19 +219,12 @@ class RawLine {
     int m_fd = -1;
 };
 
-std::vector<std::uint8_t> Hex(const std::string& text) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 3)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 TEST(SimModbus, KeepsFrameSyncAfterGarbage) {
     ztest::SimProcess sim;
     ASSERT_TRUE(sim.started()) << sim.error();
     RawLine line(sim.path());
     ASSERT_GE(line.fd(), 0);
-    const auto request = Hex("01 03 00 00 00 09 85 CC");
+    const auto request = ztest::FromHex(ztest::frames::ReadVersionRequest);
     line.send(request);
     const auto reference = line.receive(100);
     ASSERT_EQ(reference.size(), 23u);
@@ -250,7 +245,7 @@ TEST(SimModbus, KeepsFrameSyncAfterGarbage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        line.send(Hex(c.garbage));
+        line.send(ztest::FromHex(c.garbage));
         if (c.pause)
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         line.send(request);

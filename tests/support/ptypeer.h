@@ -1,18 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "tests/support/hex.h"
 
 // The far end of a pseudo-terminal for link tests: the code under test opens slavePath() like
 // a serial device, and the test plays the unit on the master side with given bytes, pauses,
 // silence or a hang-up.
 namespace ztest {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes FromHex(const std::string& hex); // "01 03 00 00" -> bytes
-std::string ToHex(const Bytes& bytes); // bytes -> "01 03 00 00"
 
 class PtyPeer {
   public:

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "link/modbusrtu.h"
-#include "tests/support/ptypeer.h"
+#include "tests/support/frames.h"
+#include "tests/support/hex.h"
 
 using ztest::FromHex;
+namespace frames = ztest::frames;
 
 TEST(ModbusCrc16, CheckValue) {
     const std::string text = "123456789";
@@ -19,23 +21,14 @@ TEST(ModbusCrc16, EmptyInputIsTheStartValue) {
 
 // Each frame ends in the CRC of the bytes before it, low byte first.
 TEST(ModbusCrc16, WorkedFramesCarryTheirCrc) {
-    const char* frames[] = {
-        "01 03 00 00 00 09 85 CC", // first read after connecting
-        "01 03 00 00 00 16 C4 04", // poll of 22 registers
-        "05 03 00 00 00 09 84 48", // search probes
-        "20 03 00 00 00 09 83 7D",
-        "01 10 00 00 00 01 02 00 01 67 90", // commands
-        "01 10 00 00 00 01 02 00 02 27 91",
-        "01 10 00 00 00 01 02 00 04 A7 93",
-        "01 10 00 00 00 01 02 00 08 A7 96",
-        "01 10 00 00 00 01 02 00 80 A7 F0",
-        "01 10 00 00 00 01 01 C9", // command confirmed
-        "01 10 00 0D 00 08 10 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 20 43",
-        "01 10 00 0D 00 08 50 0C",
-        "01 10 00 0D 00 0A 14 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 00 00 00 01 DD 89",
-        "01 10 00 0D 00 0A D1 CD",
+    const char* const worked[] = {
+        frames::ReadVersionRequest,   frames::Poll22Request,       frames::Probe5Request,
+        frames::Probe32Request,       frames::OpenCommandRequest,  frames::CloseCommandRequest,
+        frames::StopCommandRequest,   frames::ResetCommandRequest, frames::LubricateCommandRequest,
+        frames::CommandAnswer,        frames::WriteParams8Request, frames::WriteParams8Answer,
+        frames::WriteParams10Request, frames::WriteParams10Answer,
     };
-    for (const char* hex : frames) {
+    for (const char* hex : worked) {
         SCOPED_TRACE(hex);
         const auto f = FromHex(hex);
         ASSERT_GE(f.size(), 3u);

@@ -6,12 +6,16 @@
 
 #include "link/lineseam.h"
 #include "link/modbusrtu.h"
-#include "tests/support/ptypeer.h"
+#include "tests/support/frames.h"
+#include "tests/support/hex.h"
+#include "tests/support/linkreasons.h"
 #include "tests/support/streampeer.h"
 
 using ztest::Bytes;
 using ztest::FromHex;
 using ztest::ToHex;
+namespace frames = ztest::frames;
+namespace reasons = ztest::linkreasons;
 
 namespace {
 
@@ -45,16 +49,16 @@ TEST(LinkStream, WorkedExchangesRunOverTheStream) {
     ASSERT_TRUE(r.peer.ok());
     r.peer.send(nineRegisters());
     EXPECT_EQ(r.read9(), 9) << r.s.LastError;
-    EXPECT_EQ(ToHex(r.peer.received()), "01 03 00 00 00 09 85 CC");
+    EXPECT_EQ(ToHex(r.peer.received()), frames::ReadVersionRequest);
     EXPECT_EQ(zlink::AnswerRegister(r.s, 8), 0x0108);
     EXPECT_EQ(r.peer.clock().nowNs(), 0); // a whole answer ends the read before any bound
 
     Session w(100);
     ASSERT_TRUE(w.peer.ok());
-    w.peer.send(FromHex("01 10 00 00 00 01 01 C9"));
+    w.peer.send(FromHex(frames::CommandAnswer));
     const std::uint16_t open = zlink::ToWireOrder(1);
     EXPECT_EQ(zlink::WriteMultipleRegisters(w.s, w.peer.handle(), 0, &open, 1), 1) << w.s.LastError;
-    EXPECT_EQ(ToHex(w.peer.received()), "01 10 00 00 00 01 02 00 01 67 90");
+    EXPECT_EQ(ToHex(w.peer.received()), frames::OpenCommandRequest);
 }
 
 // Where a read of 9 registers (23 bytes) ends on the stream's clock, and what it makes of it.
@@ -80,18 +84,17 @@ TEST_P(ReadBounds, EndsAtItsBound) {
     EXPECT_EQ(r.peer.clock().nowNs(), c.endsAtMs * Ms);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, ReadBounds,
-    ::testing::Values(
-        // Nothing at all: the total bound, 23 + 100 + 10 ms.
-        BoundCase{"silence", 100, 0, 133, 0, "Таймаут ответа блока."},
-        // Bytes then silence: the gap limit after the last byte.
-        BoundCase{"gap", 100, 10, 100, 0, "Ошибка контрольной суммы в ответе блока."},
-        BoundCase{"two_bytes", 250, 2, 250, 0, "Таймаут ответа блока."},
-        // No gap limit at a time-out of 0: only the total bound, 23 + 10 ms.
-        BoundCase{"no_gap_limit", 0, 10, 33, 0, "Ошибка контрольной суммы в ответе блока."},
-        BoundCase{"silence_no_gap_limit", 0, 0, 33, 0, "Таймаут ответа блока."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, ReadBounds,
+                         ::testing::Values(
+                             // Nothing at all: the total bound, 23 + 100 + 10 ms.
+                             BoundCase{"silence", 100, 0, 133, 0, reasons::NoAnswer},
+                             // Bytes then silence: the gap limit after the last byte.
+                             BoundCase{"gap", 100, 10, 100, 0, reasons::BadCrc},
+                             BoundCase{"two_bytes", 250, 2, 250, 0, reasons::NoAnswer},
+                             // No gap limit at a time-out of 0: only the total bound, 23 + 10 ms.
+                             BoundCase{"no_gap_limit", 0, 10, 33, 0, reasons::BadCrc},
+                             BoundCase{"silence_no_gap_limit", 0, 0, 33, 0, reasons::NoAnswer}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The end of the stream and a vanished peer are port failures, as a hang-up is on a port.
 TEST(LinkStream, PortFailures) {
@@ -100,13 +103,13 @@ TEST(LinkStream, PortFailures) {
     eof.peer.send(nineRegisters().data(), 10);
     eof.peer.endOfStream();
     EXPECT_EQ(eof.read9(), -1);
-    EXPECT_EQ(eof.s.LastError, "Ошибка чтения данных из СОМ-порта.");
+    EXPECT_EQ(eof.s.LastError, reasons::ReadFailed);
 
     Session gone(100);
     ASSERT_TRUE(gone.peer.ok());
     gone.peer.hangUp();
     EXPECT_EQ(gone.read9(), -1);
-    EXPECT_EQ(gone.s.LastError, "Ошибка записи данных в СОМ-порт.");
+    EXPECT_EQ(gone.s.LastError, reasons::WriteFailed);
 }
 
 TEST(LinkStream, NegativeTimeoutIsRefused) {

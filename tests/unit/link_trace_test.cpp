@@ -2,14 +2,17 @@
 // session without a hook reports nothing.
 #include <gtest/gtest.h>
 
-#include "link/linktexts.h"
 #include "link/linktrace.h"
 #include "link/modbusrtu.h"
-#include "tests/support/ptypeer.h"
+#include "tests/support/frames.h"
+#include "tests/support/hex.h"
+#include "tests/support/linkreasons.h"
 #include "tests/support/streampeer.h"
 
 using ztest::Bytes;
 using ztest::FromHex;
+namespace frames = ztest::frames;
+namespace reasons = ztest::linkreasons;
 
 namespace {
 
@@ -42,7 +45,7 @@ struct Case {
 } // namespace
 
 TEST(LinkTrace, EachTransactionTellsItsRequestAndOutcome) {
-    const std::string read9 = " -> 01 03 00 00 00 09 85 CC";
+    const std::string read9 = std::string(" -> ") + frames::ReadVersionRequest;
     const Bytes nine = withCrc({1, 3, 18, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 5});
     Bytes badCrc = nine;
     badCrc.back() ^= 0xFF;
@@ -50,28 +53,34 @@ TEST(LinkTrace, EachTransactionTellsItsRequestAndOutcome) {
         {"read ok", false, 9, nine, false,
          " <- 01 03 12 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 05 " +
              ztest::ToHex(Bytes(nine.end() - 2, nine.end())) + " | ok, registers: 9"},
-        {"time-out", false, 9, {}, false, " <- (nothing) | time-out: " + zlink::texts::NoAnswer},
+        {"time-out",
+         false,
+         9,
+         {},
+         false,
+         std::string(" <- (nothing) | time-out: ") + reasons::NoAnswer},
         {"crc", false, 9, badCrc, false,
-         " <- " + ztest::ToHex(badCrc) + " | CRC error: " + zlink::texts::BadCrc},
-        {"exception", false, 9, FromHex("01 83 02 C0 F1"), false,
-         " <- 01 83 02 C0 F1 | wrong length: " + zlink::texts::ReadWrongLength(5, 23)},
+         " <- " + ztest::ToHex(badCrc) + " | CRC error: " + reasons::BadCrc},
+        {"exception", false, 9, FromHex(frames::ReadExceptionAnswer), false,
+         std::string(" <- ") + frames::ReadExceptionAnswer +
+             " | wrong length: " + reasons::ReadWrongLength5Of23},
         {"other unit", false, 9, withCrc({2, 4, 0}), false,
          " <- " + ztest::ToHex(withCrc({2, 4, 0})) +
-             " | unexpected answer: " + zlink::texts::UnexpectedAnswer},
+             " | unexpected answer: " + reasons::UnexpectedAnswer},
         {"refused",
          false,
          200,
          {},
          false,
-         " <- (nothing) | refused: " + zlink::texts::BadRequestSize},
-        {"write ok", true, 1, FromHex("01 10 00 00 00 01 01 C9"), false,
-         " <- 01 10 00 00 00 01 01 C9 | ok, registers: 1"},
+         std::string(" <- (nothing) | refused: ") + reasons::BadRequestSize},
+        {"write ok", true, 1, FromHex(frames::CommandAnswer), false,
+         std::string(" <- ") + frames::CommandAnswer + " | ok, registers: 1"},
         {"port gone",
          true,
          1,
          {},
          true,
-         " <- (nothing) | port failure: " + zlink::texts::WriteFailed},
+         std::string(" <- (nothing) | port failure: ") + reasons::WriteFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +105,8 @@ TEST(LinkTrace, EachTransactionTellsItsRequestAndOutcome) {
         ASSERT_EQ(events.size(), refused ? 1u : 2u);
         if (!refused) {
             EXPECT_EQ(events[0].direction, zlink::TraceDirection::Request);
-            const std::string request = c.write ? " -> 01 10 00 00 00 01 02 00 01 67 90" : read9;
+            const std::string request =
+                c.write ? std::string(" -> ") + frames::OpenCommandRequest : read9;
             EXPECT_EQ(events[0].line, request);
         }
         EXPECT_EQ(events.back().direction, zlink::TraceDirection::Answer);

@@ -15,10 +15,15 @@
 #include <windows.h>
 
 #include "link/modbusrtu.h"
+#include "tests/support/frames.h"
+#include "tests/support/hex.h"
+#include "tests/support/linkreasons.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using ztest::Bytes;
+namespace frames = ztest::frames;
+namespace reasons = ztest::linkreasons;
 
 std::string portFromEnv(const char* name) {
     const char* value = std::getenv(name);
@@ -60,12 +65,12 @@ TEST_F(ComPort, WorkedFramesAgainstTheSimulatedUnit) {
 
     // The first read of a connection: 9 registers, firmware version in register 8.
     ASSERT_EQ(zlink::ReadHoldingRegisters(s, s.hComm, 0, 9), 9) << s.LastError;
-    EXPECT_EQ(frameOf(s.TxFrame, 8), (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x09, 0x85, 0xCC}));
+    EXPECT_EQ(frameOf(s.TxFrame, 8), ztest::FromHex(frames::ReadVersionRequest));
     EXPECT_EQ(zlink::AnswerRegister(s, 8), 5);
 
     // The poll of a version-5 unit: 23 registers, 51 bytes back.
     ASSERT_EQ(zlink::ReadHoldingRegisters(s, s.hComm, 0, 23), 23) << s.LastError;
-    EXPECT_EQ(frameOf(s.TxFrame, 8), (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x17, 0x05, 0xC4}));
+    EXPECT_EQ(frameOf(s.TxFrame, 8), ztest::FromHex(frames::Poll23Request));
     EXPECT_EQ(s.RxFrame[2], 46);
     EXPECT_EQ(zlink::AnswerRegister(s, 11), 1);  // the DIP word carries the address
     EXPECT_EQ(zlink::AnswerRegister(s, 13), 10); // the first parameter's default
@@ -73,9 +78,8 @@ TEST_F(ComPort, WorkedFramesAgainstTheSimulatedUnit) {
     // A command (stop) written to register 0, answered by the standard echo.
     const std::uint16_t stop = zlink::ToWireOrder(4);
     ASSERT_EQ(zlink::WriteMultipleRegisters(s, s.hComm, 0, &stop, 1), 1) << s.LastError;
-    EXPECT_EQ(frameOf(s.TxFrame, 11),
-              (Bytes{0x01, 0x10, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x04, 0xA7, 0x93}));
-    EXPECT_EQ(frameOf(s.RxFrame, 8), (Bytes{0x01, 0x10, 0x00, 0x00, 0x00, 0x01, 0x01, 0xC9}));
+    EXPECT_EQ(frameOf(s.TxFrame, 11), ztest::FromHex(frames::StopCommandRequest));
+    EXPECT_EQ(frameOf(s.RxFrame, 8), ztest::FromHex(frames::CommandAnswer));
 }
 
 // What the driver holds after the open: the line settings and the time-out record, built from
@@ -148,7 +152,7 @@ TEST_F(ComPort, AbsentUnitTimesOutAfterTheTotalBound) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
-        EXPECT_EQ(s.LastError, "Таймаут ответа блока.");
+        EXPECT_EQ(s.LastError, reasons::NoAnswer);
         EXPECT_GE(ms, c.boundMs - 10);
         EXPECT_LT(ms, c.boundMs + 1000);
         zlink::CloseCommPort(s);
@@ -160,7 +164,7 @@ TEST_F(ComPort, AMissingPortCannotBeOpened) {
     ASSERT_FALSE(absent.empty()) << "ZRT_COM_ABSENT is not set";
     s.CommTimeout = 100;
     EXPECT_EQ(zlink::OpenCommPort(s, absent), zlink::InvalidHandle);
-    EXPECT_EQ(s.LastError, "Не удается открыть порт \\\\.\\" + absent + ".");
+    EXPECT_EQ(s.LastError, reasons::OpenFailed(absent));
 }
 
 TEST_F(ComPort, APortInUseCannotBeOpenedAgainUntilItIsClosed) {
@@ -171,7 +175,7 @@ TEST_F(ComPort, APortInUseCannotBeOpenedAgainUntilItIsClosed) {
     open();
     zlink::ModbusSession other;
     EXPECT_EQ(zlink::OpenCommPort(other, port), zlink::InvalidHandle);
-    EXPECT_EQ(other.LastError, "Не удается открыть порт \\\\.\\" + port + ".");
+    EXPECT_EQ(other.LastError, reasons::OpenFailed(port));
 
     zlink::CloseCommPort(s);
     other.hComm = zlink::OpenCommPort(other, port);
@@ -182,7 +186,7 @@ TEST_F(ComPort, APortInUseCannotBeOpenedAgainUntilItIsClosed) {
 TEST_F(ComPort, NegativeTimeOutIsRefusedAndLeavesThePortFree) {
     s.CommTimeout = -1;
     EXPECT_EQ(zlink::OpenCommPort(s, port), zlink::InvalidHandle);
-    EXPECT_EQ(s.LastError, "Не удается установить таймауты СОМ-порта.");
+    EXPECT_EQ(s.LastError, reasons::TimeoutsFailed);
     open(); // nothing was left open
 }
 
@@ -205,8 +209,7 @@ TEST(ComPortFailure, LineThatHangsUpIsAPortFailure) {
         r = zlink::ReadHoldingRegisters(s, s.hComm, 0, 9);
     }
     EXPECT_EQ(r, -1);
-    EXPECT_TRUE(s.LastError == "Ошибка чтения данных из СОМ-порта." ||
-                s.LastError == "Ошибка записи данных в СОМ-порт.")
+    EXPECT_TRUE(s.LastError == reasons::ReadFailed || s.LastError == reasons::WriteFailed)
         << s.LastError;
     zlink::CloseCommPort(s);
 }

@@ -2,6 +2,7 @@
 #include <QtTest>
 #include <csignal>
 
+#include "tests/support/frames.h"
 #include "tests/window/windowfixture.h"
 
 class TstCommands : public QObject {
@@ -18,14 +19,10 @@ class TstCommands : public QObject {
 void TstCommands::eachButtonWritesItsCommand_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("frame");
-    QTest::newRow("open") << "ButtonBitOpen"
-                          << "01 10 00 00 00 01 02 00 01 67 90";
-    QTest::newRow("close") << "ButtonBitClose"
-                           << "01 10 00 00 00 01 02 00 02 27 91";
-    QTest::newRow("stop") << "ButtonBitStop"
-                          << "01 10 00 00 00 01 02 00 04 A7 93";
-    QTest::newRow("reset") << "ButtonBitCln"
-                           << "01 10 00 00 00 01 02 00 08 A7 96";
+    QTest::newRow("open") << "ButtonBitOpen" << ztest::frames::OpenCommandRequest;
+    QTest::newRow("close") << "ButtonBitClose" << ztest::frames::CloseCommandRequest;
+    QTest::newRow("stop") << "ButtonBitStop" << ztest::frames::StopCommandRequest;
+    QTest::newRow("reset") << "ButtonBitCln" << ztest::frames::ResetCommandRequest;
 }
 
 void TstCommands::eachButtonWritesItsCommand() {
@@ -45,7 +42,7 @@ void TstCommands::eachButtonWritesItsCommand() {
     QCOMPARE(rx.size(), std::size_t(3)); // exactly one transaction
     QCOMPARE(QString::fromStdString(rx[2]), frame);
     const auto tx = ztest::SimProcess::WaitForFrames(rig.logFile, "tx", 3, 3000);
-    QCOMPARE(QString::fromStdString(tx.at(2)), QStringLiteral("01 10 00 00 00 01 01 C9"));
+    QCOMPARE(QString::fromStdString(tx.at(2)), QLatin1String(ztest::frames::CommandAnswer));
 }
 
 void TstCommands::unansweredCommandKeepsTheConnection() {

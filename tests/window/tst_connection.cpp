@@ -6,7 +6,19 @@
 #include "app/apptexts.h"
 #include "app/tshape.h"
 #include "app/tupdown.h"
+#include "tests/support/linkreasons.h"
 #include "tests/window/windowfixture.h"
+
+namespace {
+
+namespace reasons = ztest::linkreasons;
+
+// A reason of the link as the window shows it once a poll has been accepted.
+QString withLinkErrorPrefix(const char* reason) {
+    return QStringLiteral("Ошибка связи с блоком. ") + QString::fromUtf8(reason);
+}
+
+} // namespace
 
 class TstConnection : public QObject {
     Q_OBJECT
@@ -139,7 +151,7 @@ void TstConnection::failedPollsBeforeFirstAcceptedPoll() {
     QVERIFY(f.TimerMb.isActive());
     rig.tick();
     // No poll was ever accepted: the reason stands alone.
-    QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Таймаут ответа блока.")});
+    QCOMPARE(rig.boxes.texts(), QStringList{QString::fromUtf8(reasons::NoAnswer)});
     QCOMPARE(f.Session.hComm, zlink::InvalidHandle);
     QVERIFY(!f.TimerMb.isActive());
 }
@@ -168,8 +180,7 @@ void TstConnection::failedPollsAfterAcceptedPollCarryThePrefix() {
     // ... and the third failure in a row ends it, with the prefix.
     rig.tick();
     kill(rig.sim->pid(), SIGCONT);
-    QCOMPARE(rig.boxes.texts(),
-             QStringList{QStringLiteral("Ошибка связи с блоком. Таймаут ответа блока.")});
+    QCOMPARE(rig.boxes.texts(), QStringList{withLinkErrorPrefix(reasons::NoAnswer)});
     QCOMPARE(f.Session.hComm, zlink::InvalidHandle);
 }
 
@@ -181,10 +192,8 @@ void TstConnection::hangUpEndsTheConnectionAtOnce() {
     QVERIFY(rig.boxes.shown.empty());
     rig.tick(); // a time-out would show its own reason and keep the connection
     QCOMPARE(rig.boxes.texts().size(), 1);
-    QVERIFY(rig.boxes.texts()[0] ==
-                QStringLiteral("Ошибка связи с блоком. Ошибка чтения данных из СОМ-порта.") ||
-            rig.boxes.texts()[0] ==
-                QStringLiteral("Ошибка связи с блоком. Ошибка записи данных в СОМ-порт."));
+    QVERIFY(rig.boxes.texts()[0] == withLinkErrorPrefix(reasons::ReadFailed) ||
+            rig.boxes.texts()[0] == withLinkErrorPrefix(reasons::WriteFailed));
     QCOMPARE(f.Session.hComm, zlink::InvalidHandle);
     QVERIFY(!f.TimerMb.isActive());
 }
@@ -198,8 +207,7 @@ void TstConnection::busyPortShowsTheOpenFailureAlone() {
         QVERIFY(other.held());
         rig.connect(0);
     }
-    QCOMPARE(rig.boxes.texts(),
-             QStringList{QStringLiteral("Не удается открыть порт \\\\.\\COM1.")});
+    QCOMPARE(rig.boxes.texts(), QStringList{QString::fromStdString(reasons::OpenFailed("COM1"))});
     QVERIFY(f.ui.ComboBoxCom->isEnabled());
     QVERIFY(f.ui.EditMbAddr->isEnabled());
     QVERIFY(f.ui.UpDown1->isEnabled());

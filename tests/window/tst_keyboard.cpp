@@ -2,6 +2,7 @@
 // shown window, idle and connected, on every page where it matters.
 #include <QtTest>
 
+#include "tests/support/frames.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
@@ -40,10 +41,10 @@ void TstKeyboard::accelerators_data() {
     QTest::addColumn<QString>("clicked"); // button clicked once, or empty
     QTest::addColumn<QString>("write");   // how the one write on the wire begins, or empty
 
-    const QString stop = "01 10 00 00 00 01 02 00 04 A7 93";
-    const QString open = "01 10 00 00 00 01 02 00 01 67 90";
-    const QString close = "01 10 00 00 00 01 02 00 02 27 91";
-    const QString reset = "01 10 00 00 00 01 02 00 08 A7 96";
+    const QString stop = ztest::frames::StopCommandRequest;
+    const QString open = ztest::frames::OpenCommandRequest;
+    const QString close = ztest::frames::CloseCommandRequest;
+    const QString reset = ztest::frames::ResetCommandRequest;
     const QString none;
     // Idle: the port list and the address field take the focus, connect and search run.
     QTest::newRow("idle 1 С") << "idle" << 0 << "С"

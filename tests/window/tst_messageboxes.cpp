@@ -7,6 +7,7 @@
 
 #include "app/apptexts.h"
 #include "app/messageboxes.h"
+#include "tests/support/linkreasons.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
@@ -62,9 +63,9 @@ void TstMessageBoxes::stopBox() {
     QtMessageBoxes boxes;
     Seen seen;
     inspectNextBox(seen, QMessageBox::Ok);
-    boxes.Stop(nullptr, QStringLiteral("Таймаут ответа блока."));
+    boxes.Stop(nullptr, QString::fromUtf8(ztest::linkreasons::NoAnswer));
     QCOMPARE(seen.title, texts::AppTitle);
-    QCOMPARE(seen.text, QStringLiteral("Таймаут ответа блока."));
+    QCOMPARE(seen.text, QString::fromUtf8(ztest::linkreasons::NoAnswer));
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons.size(), 1);
 }

@@ -4,6 +4,8 @@
 #include <csignal>
 
 #include "device/setpoints.h"
+#include "tests/support/frames.h"
+#include "tests/support/linkreasons.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
@@ -59,14 +61,10 @@ void TstParameters::workedFramesOnTheWire_data() {
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("v3") << 3
-                        << "01 10 00 0D 00 08 10 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 "
-                           "20 43"
-                        << "01 10 00 0D 00 08 50 0C";
-    QTest::newRow("v4") << 4
-                        << "01 10 00 0D 00 0A 14 00 00 00 00 00 0A 00 0A 00 02 00 02 00 05 00 64 "
-                           "00 00 00 01 DD 89"
-                        << "01 10 00 0D 00 0A D1 CD";
+    QTest::newRow("v3") << 3 << ztest::frames::WriteParams8Request
+                        << ztest::frames::WriteParams8Answer;
+    QTest::newRow("v4") << 4 << ztest::frames::WriteParams10Request
+                        << ztest::frames::WriteParams10Answer;
 }
 
 void TstParameters::workedFramesOnTheWire() {
@@ -271,7 +269,7 @@ void TstParameters::refusedWriteKeepsTheTypedValues() {
     f.ActionWrSetpointsExecute();
     QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Ошибка записи параметров в блок.")});
     QCOMPARE(QString::fromStdString(f.Session.LastError),
-             QStringLiteral("Неожиданный ответ блока (принято 5 ожидалось 8)."));
+             QString::fromUtf8(ztest::linkreasons::WriteWrongLength5));
     QVERIFY(f.Session.hComm != zlink::InvalidHandle);
     rig.tick();
     QCOMPARE(f.ui.EditDebounce->text(), QStringLiteral("200"));

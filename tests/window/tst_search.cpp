@@ -2,7 +2,10 @@
 #include <QtTest>
 
 #include "app/tupdown.h"
+#include "tests/support/linkreasons.h"
 #include "tests/window/windowfixture.h"
+
+namespace reasons = ztest::linkreasons;
 
 class TstSearch : public QObject {
     Q_OBJECT
@@ -102,8 +105,7 @@ void TstSearch::busyPortShowsOnlyTheOpenFailure() {
         QVERIFY(other.held());
         f.ActionSearchExecute();
     }
-    QCOMPARE(rig.boxes.texts(),
-             QStringList{QStringLiteral("Не удается открыть порт \\\\.\\COM1.")});
+    QCOMPARE(rig.boxes.texts(), QStringList{QString::fromStdString(reasons::OpenFailed("COM1"))});
     QCOMPARE(rig.boxes.shown[0].kind, QStringLiteral("stop"));
     QVERIFY(rig.requests(0, 200).empty());
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -118,9 +120,9 @@ void TstSearch::hangUpEndsTheSearch() {
     f.ActionSearchExecute();
     QCOMPARE(rig.boxes.texts().size(), 2);
     QVERIFY2(rig.boxes.texts()[1] ==
-                     QStringLiteral("Ошибка чтения данных из СОМ-порта. Поиск завершен.") ||
+                     QString::fromUtf8(reasons::ReadFailed) + QStringLiteral(" Поиск завершен.") ||
                  rig.boxes.texts()[1] ==
-                     QStringLiteral("Ошибка записи данных в СОМ-порт. Поиск завершен."),
+                     QString::fromUtf8(reasons::WriteFailed) + QStringLiteral(" Поиск завершен."),
              qPrintable(rig.boxes.texts()[1]));
     QCOMPARE(rig.boxes.shown[1].kind, QStringLiteral("stop"));
     QCOMPARE(f.Session.hComm, zlink::InvalidHandle);

@@ -13,9 +13,9 @@
 
 #include "app/apptexts.h"
 #include "app/settings.h"
-#include "link/linktexts.h"
 #include "link/modbusrtu.h"
-#include "tests/support/ptypeer.h"
+#include "tests/support/hex.h"
+#include "tests/support/linkreasons.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
@@ -26,15 +26,6 @@ struct Exchange {
     bool answered = false; // an answer went out (possibly with a corrupted CRC)
     ztest::Bytes answer;
 };
-
-ztest::Bytes fromHex(const std::string& hex) {
-    ztest::Bytes out;
-    std::istringstream in(hex);
-    std::string byte;
-    while (in >> byte)
-        out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
-    return out;
-}
 
 std::vector<Exchange> readExchanges(const std::string& logFile) {
     std::vector<Exchange> out;
@@ -50,7 +41,7 @@ std::vector<Exchange> readExchanges(const std::string& logFile) {
             out.push_back({hex, false, {}});
         } else if (kind == "tx" && !out.empty()) {
             out.back().answered = true;
-            out.back().answer = fromHex(hex);
+            out.back().answer = ztest::FromHex(hex);
         }
     }
     return out;
@@ -60,11 +51,11 @@ std::vector<Exchange> readExchanges(const std::string& logFile) {
 // Only what this simulator can produce is told apart: nothing, a corrupted CRC, a whole answer.
 std::string reasonFor(const Exchange& e, std::size_t expected) {
     if (!e.answered || e.answer.size() < 3)
-        return zlink::texts::NoAnswer;
+        return ztest::linkreasons::NoAnswer;
     const std::size_t n = e.answer.size();
     const std::uint16_t crc = zlink::ModbusCrc16(e.answer.data(), n - 2);
     if ((crc & 0xFF) != e.answer[n - 2] || (crc >> 8) != e.answer[n - 1])
-        return zlink::texts::BadCrc;
+        return ztest::linkreasons::BadCrc;
     return n == expected ? std::string() : std::string("length");
 }
 

@@ -3,12 +3,18 @@
 #include <QtTest>
 
 #include "app/linktracelog.h"
-#include "link/linktexts.h"
+#include "tests/support/frames.h"
+#include "tests/support/linkreasons.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
 
 QStringList g_lines;
+
+// The trace line of a request, without its time stamp.
+QString requestLine(const char* frame) {
+    return QStringLiteral(" -> ") + QLatin1String(frame);
+}
 
 void capture(QtMsgType, const QMessageLogContext& context, const QString& message) {
     if (context.category && QByteArray(context.category) == "zrt1.link")
@@ -58,9 +64,9 @@ void TstTrace::enabledShowsTheFramesOfAPoll() {
     const QStringList lines = traceOf(QStringLiteral("zrt1.link.debug=true"), {}, 1, &answers);
     QCOMPARE(answers.size(), std::size_t(2));
     const QStringList expected = {
-        QStringLiteral(" -> 01 03 00 00 00 09 85 CC"),
+        requestLine(ztest::frames::ReadVersionRequest),
         QStringLiteral(" <- %1 | ok, registers: 9").arg(QString::fromStdString(answers[0])),
-        QStringLiteral(" -> 01 03 00 00 00 17 05 C4"),
+        requestLine(ztest::frames::Poll23Request),
         QStringLiteral(" <- %1 | ok, registers: 23").arg(QString::fromStdString(answers[1])),
     };
     QCOMPARE(lines, expected);
@@ -68,14 +74,14 @@ void TstTrace::enabledShowsTheFramesOfAPoll() {
 
 void TstTrace::failedReadNamesItsReason() {
     const QStringList dropped = traceOf(QStringLiteral("zrt1.link.debug=true"), {"--drop", "1"}, 1);
-    QCOMPARE(dropped, QStringList({QStringLiteral(" -> 01 03 00 00 00 09 85 CC"),
+    QCOMPARE(dropped, QStringList({requestLine(ztest::frames::ReadVersionRequest),
                                    QStringLiteral(" <- (nothing) | time-out: ") +
-                                       QString::fromStdString(zlink::texts::NoAnswer)}));
+                                       QString::fromUtf8(ztest::linkreasons::NoAnswer)}));
     const QStringList corrupted =
         traceOf(QStringLiteral("zrt1.link.debug=true"), {"--bad-crc", "1"}, 1);
     QCOMPARE(corrupted.size(), 2);
     QVERIFY2(corrupted[1].endsWith(QStringLiteral(" | CRC error: ") +
-                                   QString::fromStdString(zlink::texts::BadCrc)),
+                                   QString::fromUtf8(ztest::linkreasons::BadCrc)),
              qPrintable(corrupted[1]));
 }
 

@@ -1,7 +1,7 @@
 #include "tests/window/windowfixture.h"
 
 #include "link/modbusrtu.h"
-#include "tests/support/ptypeer.h"
+#include "tests/support/hex.h"
 
 void ScriptedBoxes::Stop(QWidget*, const QString& text) {
     shown.push_back({QStringLiteral("stop"), QString(), text});

@@ -66,7 +66,7 @@ nlohmann::json parametersJson(const UnitLink& link) {
 
 void printParameters(const UnitLink& link) {
     const auto& st = link.state;
-    std::cout << "Блок " << link.target.address << ", версия ПО " << st.FeatureLevel << "\n";
+    std::cout << texts::UnitHeading(link.target.address, st.FeatureLevel) << "\n";
     for (int slot : slotsInUse(st.SetpointCount)) {
         const zdevice::SetpointSlot& d = zdevice::SetpointSlots[slot];
         const std::uint16_t value = st.Regs[static_cast<std::size_t>(d.reg)];

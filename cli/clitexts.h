@@ -2,21 +2,104 @@
 
 #include <string>
 
+#include "cli/exitcodes.h"
+#include "cli/names.h"
+#include "device/address.h"
+#include "link/modbussession.h"
+#include "link/portmap.h"
+#include "session/pollcycle.h"
+
 // zrt1ctl's own texts. What it shares with the window (link reasons, write failures, version
-// messages) comes from link/linktexts.h and session/sessiontexts.h.
+// messages) comes from link/linktexts.h and session/sessiontexts.h. Where a text states a rule
+// (the port list, the unit addresses, the default time-out, the poll period, the names), it is
+// built from the rule's own constant, so that it follows the rule.
 namespace zcli::texts {
 
-inline constexpr const char* NoPort =
-    "Порт не задан: в настройках программы нет порта из списка COM1...COM255; укажите --port.";
-inline constexpr const char* SearchProgress = "Поиск: адрес ";
-inline constexpr const char* Supported = "поддерживается";
-inline constexpr const char* NotSupported = "не поддерживается";
-inline constexpr const char* Lacking = "нет в этой версии ПО";
-inline constexpr const char* OutOfRange = "вне диапазона";
-inline constexpr const char* NothingLit = "(ничего)";
-inline constexpr const char* ParametersWritten = "Параметры записаны и проверены.";
-inline constexpr const char* ReadBackDiffers = "Блок хранит не то, что записано:";
-inline constexpr const char* CommandConfirmed = "Команда подтверждена блоком: ";
+// --- the rules as the help texts state them ---------------------------------------------------
+
+// "COM1...COM255"
+inline std::string PortRange() {
+    return zlink::PortName(1) + "..." + zlink::PortName(zlink::PortCount);
+}
+
+// "1...32"
+inline std::string AddressRange() {
+    return std::to_string(zdevice::FirstUnitAddress) + "..." +
+           std::to_string(zdevice::LastUnitAddress);
+}
+
+// --- help -------------------------------------------------------------------------------------
+
+inline std::string ProgramHelp() {
+    return "zrt1ctl: блоки ZRT-1 из командной строки (поиск, состояние, наблюдение за ходом "
+           "крана, параметры, команды).\nКоды завершения: " +
+           std::to_string(ExitDone) + " - выполнено, " + std::to_string(ExitNoUnit) +
+           " - блок не ответил или отказал, " + std::to_string(ExitBadUsage) +
+           " - неверный вызов или значение, " + std::to_string(ExitPortFailed) + " - ошибка порта.";
+}
+
+// The words of the help layout, by the parser's name for each.
+struct HelpLabel {
+    const char* key;
+    const char* text;
+};
+inline constexpr HelpLabel HelpLabels[] = {
+    {"Usage", "Использование"}, {"OPTIONS", "ПАРАМЕТРЫ"},       {"SUBCOMMAND", "КОМАНДА"},
+    {"SUBCOMMANDS", "КОМАНДЫ"}, {"Positionals", "Аргументы"},   {"REQUIRED", "ОБЯЗАТЕЛЬНО"},
+    {"TEXT", "ТЕКСТ"},          {"Excludes", "Несовместимо с"},
+};
+inline constexpr const char* OptionsGroup = "Параметры";
+inline constexpr const char* CommandsGroup = "Команды";
+inline constexpr const char* HelpOption = "показать эту справку";
+
+inline std::string ScanHelp() {
+    return "опросить адреса " + AddressRange() + " и перечислить ответившие блоки";
+}
+inline constexpr const char* StatusHelp = "один опрос блока: индикация, состояние крана, счетчики";
+inline std::string WatchHelp() {
+    return "опрашивать блок каждые " + std::to_string(zsession::PollPeriodMs) +
+           " мс, выводить изменения и время хода крана; Ctrl+C - итог и выход";
+}
+inline constexpr const char* ParamsHelp = "параметры блока с диапазонами и значениями";
+inline constexpr const char* SetHelp =
+    "проверить и записать параметры одной записью, затем прочитать и сравнить";
+inline std::string SendHelp() {
+    return "послать команду: " + JoinedCommandNames(", ");
+}
+
+inline std::string PortOptionHelp() {
+    return "порт: " + PortRange() +
+           " (через карту портов) или путь к устройству; по умолчанию порт из настроек программы";
+}
+inline std::string AddressOptionHelp() {
+    return "адрес блока " + AddressRange() + "; по умолчанию адрес из настроек программы";
+}
+inline std::string TimeoutOptionHelp() {
+    return "таймаут порта, мс; по умолчанию из настроек программы (" +
+           std::to_string(zlink::DefaultCommTimeoutMs) + ")";
+}
+inline constexpr const char* JsonOptionHelp = "вывод в JSON";
+inline constexpr const char* TraceOptionHelp =
+    "выводить каждый запрос и ответ на линии в стандартный поток ошибок";
+inline constexpr const char* SaveOptionHelp = "записать параметры в файл JSON";
+inline std::string AssignmentsHelp() {
+    return "ИМЯ=ЗНАЧЕНИЕ; ИМЯ - " + JoinedParameterNames(", ") + " или номер регистра";
+}
+inline constexpr const char* LoadOptionHelp = "взять значения из файла params --save";
+inline constexpr const char* IgnoreExtraOptionHelp =
+    "пропустить параметры файла, которых нет у блока";
+inline constexpr const char* WatchSendOptionHelp =
+    "послать команду после первого опроса и измерить ход";
+inline constexpr const char* CommandArgumentHelp = "команда";
+
+// --- what was typed ---------------------------------------------------------------------------
+
+inline constexpr const char* BadPort = "Недопустимый порт: ";
+inline constexpr const char* BadTimeout = "Недопустимый таймаут: ";
+inline std::string NoPort() {
+    return "Порт не задан: в настройках программы нет порта из списка " + PortRange() +
+           "; укажите --port.";
+}
 inline constexpr const char* UnknownParameter = "Неизвестный параметр: ";
 inline constexpr const char* ExpectedAssignment = "Ожидается ИМЯ=ЗНАЧЕНИЕ: ";
 inline constexpr const char* SetNeedsValues = "Укажите ИМЯ=ЗНАЧЕНИЕ или --load ФАЙЛ.";
@@ -25,12 +108,72 @@ inline constexpr const char* FileNotParameters = "Файл не содержит
 inline constexpr const char* FileNotWritable = "Не удается записать файл ";
 inline constexpr const char* IgnoreExtraHint =
     " Чтобы записать остальные параметры, укажите --ignore-extra.";
-inline constexpr const char* WatchStarted = "Наблюдение; Ctrl+C - завершить.";
-inline constexpr const char* SummaryHeading = "Итог наблюдения:";
 
 inline std::string ExtraParameters(unsigned firmware) {
     return "Файл содержит параметры, которых нет у блока с версией ПО " + std::to_string(firmware) +
            ":";
+}
+
+// --- the unit ---------------------------------------------------------------------------------
+
+// The first line about a unit: "Блок 1, версия ПО 5".
+inline std::string UnitHeading(int address, int firmware) {
+    return "Блок " + std::to_string(address) + ", версия ПО " + std::to_string(firmware);
+}
+
+inline constexpr const char* Supported = "поддерживается";
+inline constexpr const char* NotSupported = "не поддерживается";
+inline constexpr const char* Lacking = "нет в этой версии ПО";
+inline constexpr const char* OutOfRange = "вне диапазона";
+inline constexpr const char* NothingLit = "(ничего)";
+inline constexpr const char* ParametersWritten = "Параметры записаны и проверены.";
+inline constexpr const char* ReadBackDiffers = "Блок хранит не то, что записано:";
+inline constexpr const char* CommandConfirmed = "Команда подтверждена блоком: ";
+
+// --- scan -------------------------------------------------------------------------------------
+
+inline constexpr const char* SearchProgress = "Поиск: адрес ";
+// A unit that answered the search: "Адрес 7: версия ПО 3".
+inline std::string FoundUnit(int address, unsigned firmware) {
+    return "Адрес " + std::to_string(address) + ": версия ПО " + std::to_string(firmware);
+}
+// The DIP word of a unit whose second read failed.
+inline constexpr const char* UnknownDip = "DIP: ?";
+inline constexpr const char* NoUnitsFound = "Поиск завершен. Блоки ZRT-1 не найдены.";
+inline std::string UnitsFound(std::size_t count) {
+    return "Поиск завершен. Найдено блоков: " + std::to_string(count) + ".";
+}
+
+// --- watch ------------------------------------------------------------------------------------
+
+inline constexpr const char* WatchStarted = "Наблюдение; Ctrl+C - завершить.";
+inline constexpr const char* SummaryHeading = "Итог наблюдения:";
+
+// One measured step: "Открытие, Доход до КВО: 6,40 с; <caption of the limit> 30 с"; the margin
+// or the note that the limit is off follows.
+inline std::string Stroke(const std::string& direction, const std::string& step,
+                          const std::string& seconds, const std::string& limitCaption, int limit) {
+    return direction + ", " + step + ": " + seconds + " с; " + limitCaption + " " +
+           std::to_string(limit) + " с";
+}
+inline std::string Margin(const std::string& seconds) {
+    return ", запас " + seconds + " с";
+}
+inline constexpr const char* LimitOff = " (контроль отключен)";
+
+inline std::string Summary(int polls, int failed) {
+    return std::string(SummaryHeading) + " опросов " + std::to_string(polls) + ", неудачных " +
+           std::to_string(failed) + ".";
+}
+// One step of the summary: "  Открытие, Доход до КВО: 2 раз, дольше всего 6,40 с; параметр
+// 30 с"; the least margin follows when there is one.
+inline std::string StepSummary(const std::string& direction, const std::string& step, int count,
+                               const std::string& longest, int limit) {
+    return "  " + direction + ", " + step + ": " + std::to_string(count) + " раз, дольше всего " +
+           longest + " с; параметр " + std::to_string(limit) + " с";
+}
+inline std::string LeastMargin(const std::string& seconds) {
+    return ", наименьший запас " + seconds + " с";
 }
 
 } // namespace zcli::texts

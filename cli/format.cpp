@@ -101,7 +101,9 @@ nlohmann::json StatusJson(const zsession::StatusView& view) {
 }
 
 void PrintJson(const nlohmann::json& doc) {
-    std::cout << doc.dump() << std::endl;
+    // Text from outside (a device path) need not be UTF-8: such bytes print as U+FFFD rather
+    // than abort the program after the work is done.
+    std::cout << doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
 }
 
 } // namespace zcli

@@ -29,7 +29,8 @@ std::string ValveStateText(int list, std::uint16_t code);
 
 nlohmann::json StatusJson(const zsession::StatusView& view);
 
-// Prints a JSON document on one line (for --json output).
+// Prints a JSON document on one line (for --json output); bytes that are not UTF-8 print as
+// U+FFFD.
 void PrintJson(const nlohmann::json& doc);
 
 } // namespace zcli

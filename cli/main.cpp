@@ -7,6 +7,7 @@
 
 #include "cli/clitexts.h"
 #include "cli/exitcodes.h"
+#include "cli/names.h"
 #include "cli/storedsettings.h"
 #include "cli/subcommands.h"
 #include "device/address.h"
@@ -28,21 +29,21 @@ struct CommonOptions {
 };
 
 void addCommon(CLI::App* sub, CommonOptions& o, bool withAddress, bool withJson) {
-    sub->add_option("--port", o.port,
-                    "порт: COM1...COM255 (через карту портов) или путь к устройству; "
-                    "по умолчанию порт из настроек программы")
-        ->type_name("COMn|PATH");
+    sub->add_option("--port", o.port, texts::PortOptionHelp())->type_name("COMn|PATH");
     if (withAddress)
-        sub->add_option("-a,--address", o.address,
-                        "адрес блока 1...32; по умолчанию адрес из настроек программы")
-            ->type_name("N");
-    sub->add_option("--timeout", o.timeout,
-                    "таймаут порта, мс; по умолчанию из настроек программы (100)")
-        ->type_name("MS");
+        sub->add_option("-a,--address", o.address, texts::AddressOptionHelp())->type_name("N");
+    sub->add_option("--timeout", o.timeout, texts::TimeoutOptionHelp())->type_name("MS");
     if (withJson)
-        sub->add_flag("--json", o.json, "вывод в JSON");
-    sub->add_flag("--trace", o.trace,
-                  "выводить каждый запрос и ответ на линии в стандартный поток ошибок");
+        sub->add_flag("--json", o.json, texts::JsonOptionHelp);
+    sub->add_flag("--trace", o.trace, texts::TraceOptionHelp);
+}
+
+// A name of the port list, "COM1" to "COM255" exactly as the list writes it.
+bool isListedPort(const std::string& name) {
+    for (int n = 1; n <= zlink::PortCount; ++n)
+        if (zlink::PortName(n) == name)
+            return true;
+    return false;
 }
 
 // Fills in the defaults from the window's settings and checks what was typed. Returns the exit
@@ -54,18 +55,15 @@ int resolve(const CommonOptions& o, Target& t) {
         if (t.port.find('/') == std::string::npos) {
             std::transform(t.port.begin(), t.port.end(), t.port.begin(),
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-            const auto n = t.port.compare(0, 3, "COM") == 0 ? zparse::TextToInt(t.port.substr(3))
-                                                            : std::nullopt;
-            if (!n || *n < 1 || *n > zlink::PortCount || t.port.size() > 6 || t.port[3] < '1' ||
-                t.port[3] > '9') {
-                std::cerr << "Недопустимый порт: " << o.port << "\n";
+            if (!isListedPort(t.port)) {
+                std::cerr << texts::BadPort << o.port << "\n";
                 return ExitBadUsage;
             }
         }
     } else if (stored.port) {
         t.port = *stored.port;
     } else {
-        std::cerr << texts::NoPort << "\n";
+        std::cerr << texts::NoPort() << "\n";
         return ExitBadUsage;
     }
     t.address = stored.address;
@@ -78,7 +76,7 @@ int resolve(const CommonOptions& o, Target& t) {
         t.address = *a;
     }
     if (o.timeout && *o.timeout < 0) {
-        std::cerr << "Недопустимый таймаут: " << *o.timeout << "\n";
+        std::cerr << texts::BadTimeout << *o.timeout << "\n";
         return ExitBadUsage;
     }
     t.timeout = o.timeout ? *o.timeout : stored.timeout;
@@ -88,14 +86,8 @@ int resolve(const CommonOptions& o, Target& t) {
 
 void russianLabels(CLI::App& app) {
     auto fmt = std::make_shared<CLI::Formatter>();
-    fmt->label("Usage", "Использование");
-    fmt->label("OPTIONS", "ПАРАМЕТРЫ");
-    fmt->label("SUBCOMMAND", "КОМАНДА");
-    fmt->label("SUBCOMMANDS", "КОМАНДЫ");
-    fmt->label("Positionals", "Аргументы");
-    fmt->label("REQUIRED", "ОБЯЗАТЕЛЬНО");
-    fmt->label("TEXT", "ТЕКСТ");
-    fmt->label("Excludes", "Несовместимо с");
+    for (const texts::HelpLabel& l : texts::HelpLabels)
+        fmt->label(l.key, l.text);
     fmt->column_width(34);
     app.formatter(fmt);
 }
@@ -103,30 +95,22 @@ void russianLabels(CLI::App& app) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"zrt1ctl: блоки ZRT-1 из командной строки (поиск, состояние, наблюдение за "
-                 "ходом крана, параметры, команды).\nКоды завершения: 0 - выполнено, 1 - блок не "
-                 "ответил или отказал, 2 - неверный вызов или значение, 3 - ошибка порта.",
-                 "zrt1ctl"};
+    CLI::App app{texts::ProgramHelp(), "zrt1ctl"};
     russianLabels(app);
-    app.option_defaults()->group("Параметры");
-    app.set_help_flag("-h,--help", "показать эту справку");
+    app.option_defaults()->group(texts::OptionsGroup);
+    app.set_help_flag("-h,--help", texts::HelpOption);
     app.require_subcommand(1);
 
     CommonOptions common;
-    auto* scan =
-        app.add_subcommand("scan", "опросить адреса 1...32 и перечислить ответившие блоки");
-    auto* status = app.add_subcommand("status", "один опрос блока: индикация, состояние крана, "
-                                                "счетчики");
-    auto* watch = app.add_subcommand(
-        "watch", "опрашивать блок каждые 250 мс, выводить изменения и время хода крана; "
-                 "Ctrl+C - итог и выход");
-    auto* params = app.add_subcommand("params", "параметры блока с диапазонами и значениями");
-    auto* set = app.add_subcommand(
-        "set", "проверить и записать параметры одной записью, затем прочитать и сравнить");
-    auto* send = app.add_subcommand("send", "послать команду: open, close, stop, reset");
+    auto* scan = app.add_subcommand("scan", texts::ScanHelp());
+    auto* status = app.add_subcommand("status", texts::StatusHelp);
+    auto* watch = app.add_subcommand("watch", texts::WatchHelp());
+    auto* params = app.add_subcommand("params", texts::ParamsHelp);
+    auto* set = app.add_subcommand("set", texts::SetHelp);
+    auto* send = app.add_subcommand("send", texts::SendHelp());
     for (CLI::App* sub : {scan, status, watch, params, set, send}) {
-        sub->group("Команды");
-        sub->set_help_flag("-h,--help", "показать эту справку");
+        sub->group(texts::CommandsGroup);
+        sub->set_help_flag("-h,--help", texts::HelpOption);
     }
     addCommon(scan, common, false, true);
     addCommon(status, common, true, true);
@@ -136,28 +120,26 @@ int main(int argc, char** argv) {
     addCommon(send, common, true, true);
 
     std::string saveFile;
-    params->add_option("--save", saveFile, "записать параметры в файл JSON")->type_name("FILE");
+    params->add_option("--save", saveFile, texts::SaveOptionHelp)->type_name("FILE");
 
     SetRequest setRequest;
-    set->add_option("assignments", setRequest.assignments,
-                    "ИМЯ=ЗНАЧЕНИЕ; ИМЯ - leave-closed, leave-open, reach-open, reach-closed, "
-                    "hold-open, hold-closed, pause, debounce, intermediate или номер регистра")
+    set->add_option("assignments", setRequest.assignments, texts::AssignmentsHelp())
         ->type_name("NAME=VALUE");
-    set->add_option("--load", setRequest.loadFile, "взять значения из файла params --save")
-        ->type_name("FILE");
-    set->add_flag("--ignore-extra", setRequest.ignoreExtra,
-                  "пропустить параметры файла, которых нет у блока");
+    set->add_option("--load", setRequest.loadFile, texts::LoadOptionHelp)->type_name("FILE");
+    set->add_flag("--ignore-extra", setRequest.ignoreExtra, texts::IgnoreExtraOptionHelp);
 
+    // The command names as the parser shows and checks them: "open|close|stop|reset".
+    const std::string commandChoice = JoinedCommandNames("|");
     std::string watchCommand;
-    watch->add_option("--send", watchCommand, "послать команду после первого опроса и измерить ход")
-        ->type_name("open|close|stop|reset")
-        ->check(CLI::IsMember({"open", "close", "stop", "reset"}));
+    watch->add_option("--send", watchCommand, texts::WatchSendOptionHelp)
+        ->type_name(commandChoice)
+        ->check(CLI::IsMember(CommandNameList()));
 
     std::string command;
-    send->add_option("command", command, "команда")
+    send->add_option("command", command, texts::CommandArgumentHelp)
         ->required()
-        ->type_name("open|close|stop|reset")
-        ->check(CLI::IsMember({"open", "close", "stop", "reset"}));
+        ->type_name(commandChoice)
+        ->check(CLI::IsMember(CommandNameList()));
 
     try {
         app.parse(argc, argv);

@@ -30,4 +30,33 @@ const zdevice::RemoteCommand* CommandByName(const std::string& name) {
     return nullptr;
 }
 
+std::vector<std::string> CommandNameList() {
+    std::vector<std::string> out;
+    for (const CommandName& c : CommandNames)
+        out.emplace_back(c.name);
+    return out;
+}
+
+namespace {
+
+template <typename Table> std::string joinNames(const Table& table, const char* separator) {
+    std::string out;
+    for (const auto& entry : table) {
+        if (!out.empty())
+            out += separator;
+        out += entry.name;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string JoinedCommandNames(const char* separator) {
+    return joinNames(CommandNames, separator);
+}
+
+std::string JoinedParameterNames(const char* separator) {
+    return joinNames(ParameterNames, separator);
+}
+
 } // namespace zcli

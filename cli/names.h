@@ -1,8 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "device/commands.h" // device/commands.h
+#include "device/commands.h"
 #include "device/setpoints.h"
 
 // The words by which zrt1ctl names parameters and commands on its command line and in its
@@ -41,5 +42,13 @@ const char* NameOfSlot(int slot);
 
 // The command of a name; null for any other text.
 const zdevice::RemoteCommand* CommandByName(const std::string& name);
+
+// The command names in table order, for the parser's check of what was typed.
+std::vector<std::string> CommandNameList();
+
+// The command names, or the parameter names, in table order with `separator` between them, for
+// the help texts: "open, close, stop, reset".
+std::string JoinedCommandNames(const char* separator);
+std::string JoinedParameterNames(const char* separator);
 
 } // namespace zcli

@@ -66,7 +66,7 @@ nlohmann::json parametersJson(const UnitLink& link) {
 
 void printParameters(const UnitLink& link) {
     const auto& st = link.state;
-    std::cout << "Блок " << link.target.address << ", версия ПО " << st.FeatureLevel << "\n";
+    std::cout << texts::UnitHeading(link.target.address, st.FeatureLevel) << "\n";
     for (int slot : slotsInUse(st.SetpointCount)) {
         const zdevice::SetpointSlot& d = zdevice::SetpointSlots[slot];
         const std::uint16_t value = st.Regs[static_cast<std::size_t>(d.reg)];
@@ -161,6 +161,114 @@ int reportBadValue(int slot, const std::string& text) {
     return ExitBadUsage;
 }
 
+// The values to write, from the file and then the command line (which wins), each checked
+// against its own rule: values that fail whatever the unit holds are refused before the line is
+// touched.
+Given gatherValues(const SetRequest& request) {
+    Given given;
+    if (!request.loadFile.empty()) {
+        given = fromFile(request.loadFile);
+        if (given.exit != ExitDone)
+            return given;
+    }
+    const Given words = fromAssignments(request.assignments);
+    if (words.exit != ExitDone)
+        return words;
+    for (const auto& [slot, text] : words.texts)
+        given.texts[slot] = text;
+    if (given.texts.empty()) {
+        std::cerr << texts::SetNeedsValues << "\n";
+        given.exit = ExitBadUsage;
+        return given;
+    }
+    for (const auto& [slot, text] : given.texts) {
+        bool on = false;
+        const bool ok = slot == zdevice::IntermediateSetpointSlot
+                            ? intermediateValue(text, on)
+                            : zsession::ReadSetpointText(text, slot).has_value();
+        if (!ok) {
+            given.exit = reportBadValue(slot, text);
+            return given;
+        }
+    }
+    return given;
+}
+
+// Parameters given that the unit lacks are refused, unless the operator asked to leave them
+// out.
+int checkExtra(const Given& given, const zsession::PollState& st, bool ignoreExtra) {
+    std::vector<int> extra;
+    for (const auto& [slot, text] : given.texts)
+        if (slot >= st.SetpointCount)
+            extra.push_back(slot);
+    if (extra.empty() || ignoreExtra)
+        return ExitDone;
+    std::cerr << texts::ExtraParameters(static_cast<unsigned>(st.FeatureLevel));
+    for (int slot : extra)
+        std::cerr << " " << zdevice::SetpointSlots[slot].reg << " (" << NameOfSlot(slot) << ") \""
+                  << zdevice::SetpointSlots[slot].caption << "\"";
+    std::cerr << "." << texts::IgnoreExtraHint << "\n";
+    return ExitBadUsage;
+}
+
+// Writes every slot in use, as the window writes them: what was given, else what the unit
+// holds now. `plan` receives what was written.
+int writeValues(UnitLink& link, const Given& given, zsession::SetpointPlan& plan) {
+    const auto& st = link.state;
+    zsession::SetpointInput input;
+    for (int i = 0; i < st.SetpointCount; ++i) {
+        if (!zdevice::SlotHasEdit(i))
+            continue;
+        const auto it = given.texts.find(i);
+        input.texts[static_cast<std::size_t>(i)] =
+            it != given.texts.end()
+                ? it->second
+                : std::to_string(st.Regs[static_cast<std::size_t>(zdevice::RegFirstSetpoint + i)]);
+    }
+    const int last = zdevice::IntermediateSetpointSlot;
+    input.intermediateOn = st.Regs[static_cast<std::size_t>(zdevice::RegFirstSetpoint + last)] != 0;
+    if (const auto it = given.texts.find(last); it != given.texts.end())
+        intermediateValue(it->second, input.intermediateOn);
+
+    plan = zsession::PlanSetpointWrite(input, st.SetpointCount, st.FeatureLevel);
+    if (!plan.ok())
+        return reportBadValue(plan.badSlot, *input.texts[static_cast<std::size_t>(plan.badSlot)]);
+
+    const zsession::LinkStatus status = zsession::WriteSetpoints(link.session, plan);
+    if (status == zsession::LinkStatus::Done)
+        return ExitDone;
+    if (status == zsession::LinkStatus::PortFailed)
+        link.reportLinkError();
+    else
+        std::cerr << zsession::texts::SetpointWriteFailed << " " << link.session.LastError << "\n";
+    return link.exitFor(status);
+}
+
+// Polls until the unit's values are read again and compares them with what was written.
+int readBackAndCompare(UnitLink& link, const zsession::SetpointPlan& plan) {
+    for (;;) {
+        PollPause(zsession::PollPeriodMs);
+        const int r = link.pollOnce();
+        if (r == ExitDone)
+            break;
+        if (r > 0)
+            return r;
+    }
+    std::string differences;
+    for (int i = 0; i < plan.count; ++i) {
+        const int reg = zdevice::RegFirstSetpoint + i;
+        const std::uint16_t held = link.state.Regs[static_cast<std::size_t>(reg)];
+        const std::uint16_t written = plan.words[static_cast<std::size_t>(i)];
+        if (held != written)
+            differences += "\n  " + std::to_string(reg) + ": " + std::to_string(written) + " -> " +
+                           std::to_string(held);
+    }
+    if (differences.empty())
+        return ExitDone;
+    std::cerr << texts::ReadBackDiffers << differences << "\n";
+    return ExitNoUnit;
+}
+
 } // namespace
 
 int RunParams(const Target& target, bool json, const std::string& saveFile) {
@@ -186,106 +294,26 @@ int RunParams(const Target& target, bool json, const std::string& saveFile) {
 }
 
 int RunSet(const Target& target, bool json, const SetRequest& request) {
-    Given given;
-    if (!request.loadFile.empty())
-        given = fromFile(request.loadFile);
-    if (given.exit == ExitDone) {
-        const Given words = fromAssignments(request.assignments);
-        if (words.exit != ExitDone)
-            return words.exit;
-        for (const auto& [slot, text] : words.texts)
-            given.texts[slot] = text; // the command line wins over the file
-    }
+    const Given given = gatherValues(request);
     if (given.exit != ExitDone)
         return given.exit;
-    if (given.texts.empty()) {
-        std::cerr << texts::SetNeedsValues << "\n";
-        return ExitBadUsage;
-    }
-    // Values that fail whatever the unit holds are refused before the line is touched.
-    for (const auto& [slot, text] : given.texts) {
-        bool on = false;
-        const bool ok = slot == zdevice::IntermediateSetpointSlot
-                            ? intermediateValue(text, on)
-                            : zsession::ReadSetpointText(text, slot).has_value();
-        if (!ok)
-            return reportBadValue(slot, text);
-    }
 
     UnitLink link(target);
     if (int r = link.open(); r != ExitDone)
         return r;
     if (int r = link.firstPoll(); r != ExitDone)
         return r;
-    auto& st = link.state;
+    if (int r = checkExtra(given, link.state, request.ignoreExtra); r != ExitDone)
+        return r;
+    zsession::SetpointPlan plan;
+    if (int r = writeValues(link, given, plan); r != ExitDone)
+        return r;
+    if (int r = readBackAndCompare(link, plan); r != ExitDone)
+        return r;
 
-    std::vector<int> extra;
-    for (const auto& [slot, text] : given.texts)
-        if (slot >= st.SetpointCount)
-            extra.push_back(slot);
-    if (!extra.empty() && !request.ignoreExtra) {
-        std::cerr << texts::ExtraParameters(static_cast<unsigned>(st.FeatureLevel));
-        for (int slot : extra)
-            std::cerr << " " << zdevice::SetpointSlots[slot].reg << " (" << NameOfSlot(slot)
-                      << ") \"" << zdevice::SetpointSlots[slot].caption << "\"";
-        std::cerr << "." << texts::IgnoreExtraHint << "\n";
-        return ExitBadUsage;
-    }
-
-    // Every slot in use is written, as the window writes them: what was given, else what the
-    // unit holds now.
-    zsession::SetpointInput input;
-    for (int i = 0; i < st.SetpointCount; ++i) {
-        if (!zdevice::SlotHasEdit(i))
-            continue;
-        const auto it = given.texts.find(i);
-        input.texts[static_cast<std::size_t>(i)] =
-            it != given.texts.end() ? it->second : std::to_string(st.Regs[13 + i]);
-    }
-    const int last = zdevice::IntermediateSetpointSlot;
-    input.intermediateOn = st.Regs[static_cast<std::size_t>(zdevice::RegFirstSetpoint + last)] != 0;
-    if (const auto it = given.texts.find(last); it != given.texts.end())
-        intermediateValue(it->second, input.intermediateOn);
-
-    const zsession::SetpointPlan plan =
-        zsession::PlanSetpointWrite(input, st.SetpointCount, st.FeatureLevel);
-    if (!plan.ok())
-        return reportBadValue(plan.badSlot, *input.texts[static_cast<std::size_t>(plan.badSlot)]);
-
-    const zsession::LinkStatus status = zsession::WriteSetpoints(link.session, plan);
-    if (status != zsession::LinkStatus::Done) {
-        if (status == zsession::LinkStatus::PortFailed)
-            link.reportLinkError();
-        else
-            std::cerr << zsession::texts::SetpointWriteFailed << " " << link.session.LastError
-                      << "\n";
-        return link.exitFor(status);
-    }
-
-    // Read back what the unit now holds and compare.
-    for (;;) {
-        PollPause(zsession::PollPeriodMs);
-        const int r = link.pollOnce();
-        if (r == ExitDone)
-            break;
-        if (r > 0)
-            return r;
-    }
-    std::string differences;
-    for (int i = 0; i < plan.count; ++i) {
-        const std::uint16_t held = st.Regs[static_cast<std::size_t>(zdevice::RegFirstSetpoint + i)];
-        if (held != plan.words[static_cast<std::size_t>(i)])
-            differences += "\n  " + std::to_string(zdevice::RegFirstSetpoint + i) + ": " +
-                           std::to_string(plan.words[static_cast<std::size_t>(i)]) + " -> " +
-                           std::to_string(held);
-    }
-    if (!differences.empty()) {
-        std::cerr << texts::ReadBackDiffers << differences << "\n";
-        return ExitNoUnit;
-    }
-    if (json)
+    if (json) {
         PrintJson(parametersJson(link));
-    else {
+    } else {
         std::cout << texts::ParametersWritten << "\n";
         printParameters(link);
     }

@@ -73,15 +73,14 @@ int RunScan(const Target& target, bool json) {
         for (const Found& f : found) {
             const auto& r = f.probe.regs;
             const unsigned v = f.probe.version();
-            std::cout << "Адрес " << f.address << ": версия ПО " << v << " ("
+            std::cout << texts::FoundUnit(f.address, v) << " ("
                       << (zdevice::IsSupportedVersion(v) ? texts::Supported : texts::NotSupported)
                       << "); " << ValveStateText(1, r[zdevice::RegValveStateDetailed]) << " / "
                       << ValveStateText(2, r[zdevice::RegValveStateShort]) << "; "
-                      << (f.dip ? DipText(*f.dip) : std::string("DIP: ?")) << "\n";
+                      << (f.dip ? DipText(*f.dip) : std::string(texts::UnknownDip)) << "\n";
         }
-        std::cout << (found.empty()
-                          ? "Поиск завершен. Блоки ZRT-1 не найдены."
-                          : "Поиск завершен. Найдено блоков: " + std::to_string(found.size()) + ".")
+        std::cout << (found.empty() ? std::string(texts::NoUnitsFound)
+                                    : texts::UnitsFound(found.size()))
                   << std::endl;
     }
     return found.empty() ? ExitNoUnit : ExitDone;

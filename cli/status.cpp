@@ -28,7 +28,7 @@ int RunStatus(const Target& target, bool json) {
         return ExitDone;
     }
 
-    std::cout << "Блок " << target.address << ", версия ПО " << st.FeatureLevel << "\n";
+    std::cout << texts::UnitHeading(target.address, st.FeatureLevel) << "\n";
     for (const zsession::GroupView& g : view.groups) {
         std::cout << Heading(g.table->heading) << ":\n";
         bool any = false;

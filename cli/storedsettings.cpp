@@ -1,69 +1,528 @@
 #include "cli/storedsettings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string_view>
 
 #include "device/address.h"
 #include "link/modbussession.h"
 #include "link/portmap.h"
 #include "parse/texttoint.h"
 
+// The window keeps its settings through Qt's settings store (QSettings, INI format) and zrt1ctl
+// stays free of Qt, so this reader follows the store's rules for everything that decides what
+// the three values read as: how lines, comments, quotes and escapes are read, which section a
+// key lies in, and which stored values count as text. zrt1ctl then starts from exactly what the
+// window would start from, whatever an editor or another program left in the file.
 namespace zcli {
 namespace {
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+// Text as the store holds it: UTF-16 code units.
+using Text = std::u16string;
+
+const Text ConnectionSection = u"Connection/";
+const Text Keys[] = {u"CommPort", u"RtuAddr", u"Timeout"};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+// What the store skips at the start of a line.
+bool isLineSpace(char c) {
+    return isBlank(c) || c == '\n' || c == '\r';
+}
+// What the store trims from section and key names.
+bool isWhite(char c) {
+    return isLineSpace(c) || c == '\v' || c == '\f';
 }
 
-// One value of an INI file as the settings store writes it: plain or quoted text with
-// backslash escapes. Nothing when the stored value is not text: a list (an unquoted comma) or
-// a typed value ("@Variant(...)", "@ByteArray(...)"; "@@" stands for a literal "@").
-std::optional<std::string> iniText(const std::string& raw) {
-    std::string v = trim(raw);
-    if (!v.empty() && v[0] == '@') {
-        if (v.compare(0, 2, "@@") != 0)
-            return std::nullopt;
-        v.erase(0, 1);
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isWhite(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isWhite(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool equalsIgnoringCase(std::string_view s, std::string_view lower) {
+    return std::equal(s.begin(), s.end(), lower.begin(), lower.end(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+}
+
+bool startsWith(const Text& s, std::u16string_view prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+int hexDigit(char32_t c) {
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int>(c - 'A' + 10);
+    return -1;
+}
+
+int octDigit(char c) {
+    return c >= '0' && c <= '7' ? c - '0' : -1;
+}
+
+// The store reads the file's bytes as UTF-8. One sequence at `at`: its length in bytes, or
+// Error (U+FFFD stands for its first byte), or Unfinished (the bytes end inside a sequence that
+// is valid so far).
+constexpr int Error = -1;
+constexpr int Unfinished = -2;
+
+int decodeOne(std::string_view s, std::size_t at, char32_t& code) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
     }
-    std::string out;
-    bool quoted = false;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const char c = v[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            return std::nullopt;
-        } else if (c == '\\' && i + 1 < v.size()) {
-            const char e = v[++i];
-            if (e == 'x') {
-                unsigned code = 0;
-                while (i + 1 < v.size() && std::isxdigit(static_cast<unsigned char>(v[i + 1]))) {
-                    const char h =
-                        static_cast<char>(std::tolower(static_cast<unsigned char>(v[++i])));
-                    code = code * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : h - 'a' + 10);
-                }
-                out += code < 128 ? static_cast<char>(code) : '?';
-            } else if (e >= '0' && e <= '7') {
-                unsigned code = static_cast<unsigned>(e - '0');
-                while (i + 1 < v.size() && v[i + 1] >= '0' && v[i + 1] <= '7')
-                    code = code * 8 + static_cast<unsigned>(v[++i] - '0');
-                out += code < 128 ? static_cast<char>(code) : '?';
-            } else {
-                const std::string from = "abfnrtv";
-                const std::string to = "\a\b\f\n\r\t\v";
-                const auto k = from.find(e);
-                out += k == std::string::npos ? e : to[k];
-            }
+    std::size_t length = 0;
+    char32_t lowest = 0;
+    if (lead <= 0xC1 || lead >= 0xF5)
+        return Error;
+    if (lead < 0xE0) {
+        length = 2;
+        lowest = 0x80;
+        code = lead & 0x1Fu;
+    } else if (lead < 0xF0) {
+        length = 3;
+        lowest = 0x800;
+        code = lead & 0x0Fu;
+    } else {
+        length = 4;
+        lowest = 0x10000;
+        code = lead & 0x07u;
+    }
+    const auto continuation = [&](std::size_t k) { return (byte(k) & 0xC0u) == 0x80u; };
+    const std::size_t available = s.size() - at - 1;
+    if (available < length - 1) {
+        for (std::size_t k = 1; k <= available; ++k)
+            if (!continuation(k))
+                return Error;
+        return Unfinished;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (!continuation(k))
+            return Error;
+        code = (code << 6) | (byte(k) & 0x3Fu);
+    }
+    if (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return Error;
+    return static_cast<int>(length);
+}
+
+void append(Text& out, char32_t code) {
+    if (code >= 0x10000) {
+        code -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (code >> 10));
+        out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(code);
+    }
+}
+
+// A name's bytes as text, all at once: a byte order mark at the start is dropped, and every
+// byte that does not decode reads as U+FFFD.
+Text decodedName(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    Text out;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        char32_t code = 0;
+        const int r = decodeOne(bytes, at, code);
+        if (r < 0) {
+            out += u'\xFFFD';
+            ++at;
         } else {
-            out += c;
+            append(out, code);
+            at += static_cast<std::size_t>(r);
         }
     }
-    // Only the text before a zero byte counts, as with a string value of the system store.
-    return out.substr(0, out.find('\0'));
+    return out;
+}
+
+// A value's bytes as text, fed in pieces between its escapes, the way the store decodes them:
+// a sequence cut by an escape is finished by the next piece (or dropped when none follows), a
+// byte order mark that the first piece starts with is dropped, and where a carried-over
+// sequence turns out broken, U+FFFD stands for it and the next piece's first byte is passed
+// over.
+class ValueDecoder {
+  public:
+    void feed(std::string_view bytes, Text& out) {
+        std::size_t at = 0;
+        if (!bytes.empty() && (!m_pending.empty() || !m_started)) {
+            const std::size_t carried = m_pending.size();
+            const std::string first = m_pending + std::string(bytes.substr(0, 4 - carried));
+            char32_t code = 0;
+            const int r = decodeOne(first, 0, code);
+            if (r == Unfinished) {
+                m_pending = first;
+                return;
+            }
+            if (r == Error) {
+                out += u'\xFFFD';
+                ++at;
+            } else {
+                if (m_started || code != 0xFEFF)
+                    append(out, code);
+                at += static_cast<std::size_t>(r) - carried;
+            }
+            m_started = true;
+            m_pending.clear();
+        }
+        while (at < bytes.size()) {
+            char32_t code = 0;
+            const int r = decodeOne(bytes, at, code);
+            if (r == Unfinished) {
+                m_pending = bytes.substr(at);
+                return;
+            }
+            if (r == Error) {
+                out += u'\xFFFD';
+                ++at;
+            } else {
+                append(out, code);
+                at += static_cast<std::size_t>(r);
+            }
+        }
+    }
+
+  private:
+    std::string m_pending; // the start of a sequence the last piece ended in
+    bool m_started = false;
+};
+
+// One line of the file as the store cuts it. A line ends at a line break or at a ';' (the rest
+// is a comment), unless either stands within double quotes: a quoted value may run over several
+// lines. A backslash takes the next character (a line break too) into the line. Lines that
+// start with ';' are comments and are skipped.
+struct Line {
+    std::string_view text;
+    std::size_t equals = std::string_view::npos; // the first '=' outside quotes
+};
+
+bool nextLine(std::string_view data, std::size_t& pos, Line& line) {
+    std::size_t start = pos;
+    while (start < data.size() && isLineSpace(data[start]))
+        ++start;
+    std::size_t i = start;
+    std::size_t equals = std::string_view::npos;
+    bool inQuotes = false;
+    while (i < data.size()) {
+        const char c = data[i++];
+        if (c == '=') {
+            if (!inQuotes && equals == std::string_view::npos)
+                equals = i - 1;
+        } else if (c == '\n' || c == '\r') {
+            if (i == start + 1)
+                ++start;
+            else if (!inQuotes) {
+                --i;
+                break;
+            }
+        } else if (c == '\\') {
+            if (i < data.size()) {
+                const char next = data[i++];
+                if (i < data.size() &&
+                    ((next == '\n' && data[i] == '\r') || (next == '\r' && data[i] == '\n')))
+                    ++i;
+            }
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == ';') {
+            if (i == start + 1) {
+                while (i < data.size() && data[i] != '\n' && data[i] != '\r')
+                    ++i;
+                while (i < data.size() && isLineSpace(data[i]))
+                    ++i;
+                start = i;
+            } else if (!inQuotes) {
+                --i;
+                break;
+            }
+        }
+    }
+    pos = i;
+    line.text = data.substr(start, i - start);
+    line.equals = equals == std::string_view::npos ? equals : equals - start;
+    return !line.text.empty();
+}
+
+// A section or key name: "%XX" and "%UXXXX" stand for the character of that code, and a
+// backslash for '/', which separates the levels of a name.
+Text unescapedName(std::string_view bytes) {
+    const Text in = decodedName(bytes);
+    Text out;
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const char16_t c = in[i];
+        if (c == u'\\') {
+            out += u'/';
+            ++i;
+            continue;
+        }
+        if (c != u'%' || i + 1 == in.size()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const std::size_t digits = in[i + 1] == u'U' ? 4 : 2;
+        const std::size_t first = i + 1 + (digits == 4 ? 1 : 0);
+        bool ok = first + digits <= in.size();
+        unsigned code = 0;
+        for (std::size_t k = first; ok && k < first + digits; ++k) {
+            const int d = hexDigit(in[k]);
+            ok = d >= 0;
+            code = code * 16 + static_cast<unsigned>(d);
+        }
+        if (!ok) {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        out += static_cast<char16_t>(code);
+        i = first + digits;
+    }
+    return out;
+}
+
+// A value as the store reads it: blanks around it dropped; double quotes keep blanks, ';' and
+// ','; an unquoted ',' makes the value a list; backslash escapes as in C, "\x" followed by any
+// number of hexadecimal digits and '\' followed by octal digits giving a 16-bit code, any other
+// escaped character dropped.
+struct Value {
+    bool list = false;
+    Text text;
+};
+
+Value unescapedValue(std::string_view raw) {
+    Value v;
+    ValueDecoder decoder;
+    Text& out = v.text;
+    const std::size_t n = raw.size();
+    std::size_t i = 0;
+    bool inQuotes = false;
+    bool quoted = false;      // the current item had quotes: its blanks are its own
+    std::size_t keepFrom = 0; // trailing blanks before this position are kept
+    bool chopAtEnd = true;    // an escape that ends the value keeps the blanks before it
+    const auto skipBlanks = [&] {
+        while (i < n && isBlank(raw[i]))
+            ++i;
+    };
+    const auto chop = [&] {
+        while (out.size() > keepFrom && (out.back() == u' ' || out.back() == u'\t'))
+            out.pop_back();
+    };
+    skipBlanks();
+    while (i < n) {
+        const char c = raw[i];
+        if (c == '\\') {
+            if (++i >= n) {
+                chopAtEnd = false;
+                break;
+            }
+            const char e = raw[i++];
+            static constexpr std::string_view From = "abfnrtv\"?'\\";
+            static constexpr std::u16string_view To = u"\a\b\f\n\r\t\v\"?'\\";
+            if (const auto k = From.find(e); k != std::string_view::npos) {
+                out += To[k];
+            } else if (e == 'x' || octDigit(e) >= 0) {
+                const bool hex = e == 'x';
+                if (hex && (i >= n || hexDigit(static_cast<unsigned char>(raw[i])) < 0)) {
+                    if (i >= n) {
+                        chopAtEnd = false;
+                        break;
+                    }
+                    keepFrom = out.size(); // "\x" without digits stands for nothing
+                    continue;
+                }
+                const auto digit = [hex](char d) {
+                    return hex ? hexDigit(static_cast<unsigned char>(d)) : octDigit(d);
+                };
+                unsigned code = hex ? 0 : static_cast<unsigned>(octDigit(e));
+                for (; i < n && digit(raw[i]) >= 0; ++i)
+                    code = (code * (hex ? 16 : 8) + static_cast<unsigned>(digit(raw[i]))) & 0xFFFFu;
+                out += static_cast<char16_t>(code);
+                if (i >= n) {
+                    chopAtEnd = false;
+                    break;
+                }
+            } else if (e == '\n' || e == '\r') {
+                // A line break carried into the line: nothing, with its pair ("\r\n", "\n\r").
+                if (i < n && (raw[i] == '\n' || raw[i] == '\r') && raw[i] != e)
+                    ++i;
+            }
+            keepFrom = out.size();
+        } else if (c == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes) {
+                skipBlanks();
+                keepFrom = out.size();
+            }
+        } else if (c == ',' && !inQuotes) {
+            if (!quoted)
+                chop();
+            v.list = true;
+            out.clear();
+            quoted = false;
+            ++i;
+            skipBlanks();
+            keepFrom = 0;
+        } else {
+            std::size_t j = i + 1;
+            while (j < n && raw[j] != '\\' && raw[j] != '"' && raw[j] != ',')
+                ++j;
+            decoder.feed(raw.substr(i, j - i), out);
+            i = j;
+        }
+    }
+    if (chopAtEnd && !quoted)
+        chop();
+    return v;
+}
+
+// The text of a QVariant in the store's data stream (as "@Variant(...)" holds it), or nothing
+// when the streamed value is not a string. `withNullFlag`: the stream version that writes a
+// null flag after the type.
+std::optional<Text> streamedText(const Text& content, bool withNullFlag) {
+    std::string bytes;
+    for (const char16_t c : content)
+        bytes += c <= 0xFF ? static_cast<char>(c) : '?';
+    std::size_t at = 0;
+    const auto read32 = [&](std::uint32_t& value) {
+        value = 0;
+        if (bytes.size() - at < 4)
+            return false;
+        for (int k = 0; k < 4; ++k)
+            value = (value << 8) | static_cast<unsigned char>(bytes[at++]);
+        return true;
+    };
+    constexpr std::uint32_t StringType = 10;
+    std::uint32_t type = 0;
+    if (!read32(type) || type != StringType)
+        return std::nullopt;
+    if (withNullFlag) {
+        if (at == bytes.size())
+            return Text(); // the stream ran out: an empty string
+        ++at;
+    }
+    // UTF-16, big-endian, after its length in bytes; a string cut short reads as empty.
+    std::uint32_t length = 0;
+    if (!read32(length) || length == 0xFFFFFFFFu || length % 2 != 0 || length > bytes.size() - at)
+        return Text();
+    Text out;
+    for (std::uint32_t k = 0; k < length; k += 2, at += 2)
+        out += static_cast<char16_t>((static_cast<unsigned char>(bytes[at]) << 8) |
+                                     static_cast<unsigned char>(bytes[at + 1]));
+    return out;
+}
+
+// The number of arguments of "@Rect(1 2 3 4)" and the like, counted as the store splits them.
+std::size_t argumentCount(const Text& s, std::size_t open) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin() + static_cast<std::ptrdiff_t>(open) + 1, s.end(),
+                      [](char16_t c) { return c == u' ' || c == u')'; }));
+}
+
+// The stored value as text, or nothing when the store holds something else: a list, a byte
+// array, a streamed value other than a string, a rectangle, size or point, an invalid value.
+// "@@" stands for a literal "@"; any other text starting with '@' is text as it stands.
+std::optional<Text> storedText(const Value& v) {
+    if (v.list)
+        return std::nullopt;
+    const Text& s = v.text;
+    if (s.empty() || s[0] != u'@')
+        return s;
+    if (s.back() == u')') {
+        if (startsWith(s, u"@ByteArray("))
+            return std::nullopt;
+        if (startsWith(s, u"@String("))
+            return s.substr(8, s.size() - 9);
+        if (startsWith(s, u"@Variant("))
+            return streamedText(s.substr(9), false);
+        if (startsWith(s, u"@DateTime("))
+            return streamedText(s.substr(10), true);
+        if ((startsWith(s, u"@Rect(") && argumentCount(s, 5) == 4) ||
+            (startsWith(s, u"@Size(") && argumentCount(s, 5) == 2) ||
+            (startsWith(s, u"@Point(") && argumentCount(s, 6) == 2) || s == u"@Invalid()")
+            return std::nullopt;
+    }
+    if (startsWith(s, u"@@"))
+        return s.substr(1);
+    return s;
+}
+
+// A stored text as a number: only what stands before a zero character counts; the rest goes
+// through the tool's text-to-integer rule, which takes ASCII only.
+std::optional<std::int32_t> numberOf(const Text& text) {
+    std::string narrow;
+    for (const char16_t c : text.substr(0, text.find(u'\0'))) {
+        if (c >= 0x80)
+            return std::nullopt;
+        narrow += static_cast<char>(c);
+    }
+    if (narrow.empty())
+        return std::nullopt;
+    return zparse::TextToInt(narrow);
+}
+
+struct StoredFile {
+    bool wellFormed = true;           // every section header closed with ']'
+    std::set<Text> sections;          // every section's full name ("Connection/")
+    std::map<Text, Value> connection; // the keys of [Connection], the last of a name winning
+};
+
+StoredFile readFile(std::string_view data) {
+    StoredFile file;
+    if (data.substr(0, 3) == "\xEF\xBB\xBF")
+        data.remove_prefix(3);
+    Text section; // empty: the keys before any section and those of [General]
+    std::size_t pos = 0;
+    Line line;
+    while (nextLine(data, pos, line)) {
+        if (line.text.front() == '[') {
+            std::size_t close = line.text.find(']');
+            if (close == std::string_view::npos) {
+                file.wellFormed = false;
+                close = line.text.size();
+            }
+            const std::string_view name = trimmed(line.text.substr(1, close - 1));
+            if (equalsIgnoringCase(name, "general")) {
+                section.clear();
+                continue;
+            }
+            // "[%General]" is a section named "General", which "[General]" cannot name.
+            section = equalsIgnoringCase(name, "%general") ? Text(name.begin() + 1, name.end())
+                                                           : unescapedName(name);
+            section += u'/';
+            file.sections.insert(section);
+            continue;
+        }
+        if (section != ConnectionSection || line.equals == std::string_view::npos)
+            continue;
+        file.connection[unescapedName(trimmed(line.text.substr(0, line.equals)))] =
+            unescapedValue(line.text.substr(line.equals + 1));
+    }
+    return file;
+}
+
+// Whether looking up `key` reaches [Connection]. The store reads a section the first time a
+// key is looked up in it, and takes for that key's section the last section name that sorts
+// before the key: a section under [Connection] ("[Connection\Sub]") that sorts before the key
+// hides [Connection] from the lookup.
+bool reachesConnection(const StoredFile& file, const Text& key) {
+    const auto after = file.sections.upper_bound(ConnectionSection + key);
+    return after != file.sections.begin() && *std::prev(after) == ConnectionSection;
 }
 
 } // namespace
@@ -73,42 +532,28 @@ std::string SettingsFile() {
 }
 
 StoredConnection LoadStoredConnection(const std::string& file) {
-    std::ifstream in(file);
-    std::string section;
-    std::optional<std::string> raw[3];
-    const char* keys[3] = {"CommPort", "RtuAddr", "Timeout"};
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string t = trim(line);
-        if (t.empty() || t[0] == ';' || t[0] == '#')
-            continue;
-        if (t.front() == '[' && t.back() == ']') {
-            section = t.substr(1, t.size() - 2);
-            continue;
-        }
-        const auto eq = t.find('=');
-        if (section != "Connection" || eq == std::string::npos)
-            continue;
-        const std::string key = trim(t.substr(0, eq));
-        for (int k = 0; k < 3; ++k)
-            if (key == keys[k])
-                raw[k] = t.substr(eq + 1);
-    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const StoredFile stored = readFile(data);
 
     std::int32_t values[3] = {0, zdevice::FirstUnitAddress, zlink::DefaultCommTimeoutMs};
-    for (int k = 0; k < 3; ++k) {
-        if (!raw[k])
+    bool reached = false; // [Connection], once read, stays read
+    // A section header without its ']' makes the store refuse the whole file.
+    for (int k = 0; stored.wellFormed && k < 3; ++k) {
+        reached = reached || reachesConnection(stored, Keys[k]);
+        const auto it = reached ? stored.connection.find(Keys[k]) : stored.connection.end();
+        if (it == stored.connection.end())
             continue;
-        const auto text = iniText(*raw[k]);
+        const auto text = storedText(it->second);
         if (!text)
             break; // a value of another type stops loading
-        if (const auto number = zparse::TextToInt(*text))
+        if (const auto number = numberOf(*text))
             values[k] = *number;
     }
 
     StoredConnection out;
     if (values[0] >= 0 && values[0] < zlink::PortCount)
-        out.port = "COM" + std::to_string(values[0] + 1);
+        out.port = zlink::PortName(values[0] + 1);
     // The address spinner takes the value as a 16-bit position and keeps it within 1 to 32.
     out.address = std::clamp<int>(static_cast<std::int16_t>(values[1]), zdevice::FirstUnitAddress,
                                   zdevice::LastUnitAddress);

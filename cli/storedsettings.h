@@ -7,7 +7,9 @@
 #include "link/modbussession.h"
 
 // The window's stored connection settings, read (never written) as the defaults of zrt1ctl:
-// $XDG_CONFIG_HOME/Norvant/ZRT1Setup/1.0.conf, section [Connection], values as decimal text.
+// $XDG_CONFIG_HOME/Norvant/ZRT1Setup/1.0.conf, section [Connection], values as decimal text,
+// read by the rules of the window's settings store (Qt's INI format) so that zrt1ctl starts from
+// what the window would start from.
 namespace zcli {
 
 struct StoredConnection {
@@ -20,7 +22,8 @@ std::string SettingsFile();
 
 // The values the window would start with; a missing file or value gives the window's default,
 // a text that does not convert too, and a value stored as something other than text stops
-// loading there, leaving it and the later ones at their defaults.
+// loading there, leaving it and the later ones at their defaults. A file the store refuses (a
+// section header without its ']') gives the defaults throughout.
 StoredConnection LoadStoredConnection(const std::string& file);
 
 } // namespace zcli

@@ -55,7 +55,7 @@ int UnitLink::sendCommand(std::uint16_t value) {
 }
 
 void UnitLink::reportLinkError() const {
-    std::cerr << zsession::texts::LinkError(session.LastError, dataValid) << "\n";
+    std::cerr << zsession::texts::LinkError(session.LastError, DataValid) << "\n";
 }
 
 int UnitLink::exitFor(zsession::LinkStatus status) const {
@@ -66,7 +66,7 @@ int UnitLink::pollOnce() {
     const zsession::PollResult r = zsession::Poll(session, state.fields());
     switch (r.outcome) {
     case zsession::PollOutcome::Accepted:
-        dataValid = true;
+        DataValid = true;
         return ExitDone;
     case zsession::PollOutcome::Tolerated:
         return -1;

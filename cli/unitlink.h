@@ -47,7 +47,7 @@ class UnitLink {
 
     zlink::ModbusSession session;
     zsession::PollState state;
-    bool dataValid = false;
+    bool DataValid = false;
     Target target;
 };
 

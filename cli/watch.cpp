@@ -148,13 +148,13 @@ void Watcher::stroke(const zsession::StrokeTiming& m, const zsession::RegisterIm
     const zdevice::SetpointSlot& slot = zdevice::SetpointSlots[m.slot];
     const int parameter = regs[static_cast<std::size_t>(slot.reg)];
     const std::optional<double> margin = marginOf(m, parameter);
-    std::string text = std::string(directionCaption(m.direction)) + ", " +
-                       stepCaption(m.step, m.direction) + ": " + Seconds(m.seconds) + " с; " +
-                       slot.caption + " " + std::to_string(parameter) + " с";
+    std::string text =
+        texts::Stroke(directionCaption(m.direction), stepCaption(m.step, m.direction),
+                      Seconds(m.seconds), slot.caption, parameter);
     if (margin)
-        text += ", запас " + Seconds(*margin) + " с";
+        text += texts::Margin(Seconds(*margin));
     else if (m.step != zsession::StrokeStep::HoldOn)
-        text += " (контроль отключен)";
+        text += texts::LimitOff;
     line(text, {{"event", "stroke"},
                 {"direction", directionKey(m.direction)},
                 {"step", stepKey(m.step)},
@@ -193,15 +193,13 @@ void Watcher::summary() {
                    {"steps", steps}});
         return;
     }
-    std::cout << texts::SummaryHeading << " опросов " << m_polls << ", неудачных " << m_failed
-              << ".\n";
+    std::cout << texts::Summary(m_polls, m_failed) << "\n";
     for (const auto& [key, s] : m_steps) {
         const auto step = static_cast<zsession::StrokeStep>(key.second);
-        std::cout << "  " << directionCaption(key.first) << ", " << stepCaption(step, key.first)
-                  << ": " << s.count << " раз, дольше всего " << Seconds(s.longest)
-                  << " с; параметр " << s.parameter << " с";
+        std::cout << texts::StepSummary(directionCaption(key.first), stepCaption(step, key.first),
+                                        s.count, Seconds(s.longest), s.parameter);
         if (s.leastMargin)
-            std::cout << ", наименьший запас " << Seconds(*s.leastMargin) << " с";
+            std::cout << texts::LeastMargin(Seconds(*s.leastMargin));
         std::cout << "\n";
     }
     std::cout << std::flush;
@@ -217,7 +215,7 @@ int RunWatch(const Target& target, bool json, const std::string& command) {
     if (int r = link.firstPoll(); r != ExitDone)
         return r;
     if (!json)
-        std::cout << "Блок " << target.address << ", версия ПО " << link.state.FeatureLevel << ". "
+        std::cout << texts::UnitHeading(target.address, link.state.FeatureLevel) << ". "
                   << texts::WatchStarted << std::endl;
 
     Watcher watcher(link, json);

@@ -12,3 +12,13 @@ add_dependencies(cli_test zrt1ctl zrt1-sim)
 include(GoogleTest)
 gtest_discover_tests(cli_test TEST_PREFIX "cli." PROPERTIES ENVIRONMENT "${ZRT_TEST_ENV}"
                      DISCOVERY_TIMEOUT 30)
+
+# zrt1ctl's reader of the window's settings file against the window's own: one table, both
+# readers, the same results.
+if(TARGET zrt::window)
+    add_executable(settings_readers_test ${CMAKE_CURRENT_LIST_DIR}/settings_readers_test.cpp)
+    target_link_libraries(settings_readers_test PRIVATE zrt::cli zrt::window zrt::test_support
+                          GTest::gtest)
+    add_test(NAME cli.settings_readers COMMAND settings_readers_test)
+    set_tests_properties(cli.settings_readers PROPERTIES ENVIRONMENT "${ZRT_TEST_ENV}")
+endif()

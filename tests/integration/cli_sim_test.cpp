@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "link/portmap.h"
 #include "tests/integration/ctlprocess.h"
 #include "tests/support/frames.h"
 #include "tests/support/linkreasons.h"
@@ -100,6 +101,19 @@ TEST_F(CtlOnSim, ScanOfAnEmptyLineAndItsProgressOnATerminal) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Поиск: адрес 1 / 32"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Поиск: адрес 32 / 32"), std::string::npos) << r.err;
+}
+
+// A device path need not be UTF-8; the JSON that names it stays valid, each byte that does not
+// decode standing as U+FFFD.
+TEST_F(CtlOnSim, ScanJsonNamesAPortPathThatIsNotUtf8) {
+    startSim({});
+    const std::string path = dir.configHome() + "/line\xFF";
+    std::filesystem::create_symlink(zlink::PortMapFolder() + "/COM1", path);
+    const auto r = RunCtl({"scan", "--port", path, "--timeout", "20", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json doc = json::parse(r.out);
+    EXPECT_EQ(doc["port"], dir.configHome() + "/line\uFFFD");
+    EXPECT_EQ(doc["units"].size(), 1u);
 }
 
 TEST_F(CtlOnSim, StatusDecodesWithTheWindowsTables) {

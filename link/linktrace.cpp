@@ -3,27 +3,32 @@
 #include <cstdio>
 #include <ctime>
 
-#include "link/linktexts.h"
-
 namespace zlink {
 namespace {
 
-// The kind of outcome, told from the result and the reason the transaction left.
-const char* outcomeOf(const TraceEvent& e) {
-    if (e.result > 0)
+// The outcome's word in the trace, for each kind of failure.
+const char* labelOf(LinkFailure failure) {
+    switch (failure) {
+    case LinkFailure::None:
         return "ok";
-    if (e.result < 0)
+    case LinkFailure::Open:
+    case LinkFailure::LineSettings:
+    case LinkFailure::Timeouts:
+    case LinkFailure::Write:
+    case LinkFailure::Read:
         return "port failure";
-    const std::string& reason = e.reason ? *e.reason : std::string();
-    if (reason == texts::NoAnswer)
+    case LinkFailure::NoAnswer:
         return "time-out";
-    if (reason == texts::BadCrc)
+    case LinkFailure::BadCrc:
         return "CRC error";
-    if (reason == texts::UnexpectedAnswer)
+    case LinkFailure::UnexpectedAnswer:
         return "unexpected answer";
-    if (reason == texts::BadRequestSize)
+    case LinkFailure::WrongLength:
+        return "wrong length";
+    case LinkFailure::BadRequestSize:
         return "refused";
-    return "wrong length";
+    }
+    return "port failure";
 }
 
 } // namespace
@@ -55,7 +60,7 @@ std::string FormatTraceLine(const TraceEvent& e) {
     if (e.length == 0)
         line += "(nothing)";
     line += " | ";
-    line += outcomeOf(e);
+    line += labelOf(e.failure);
     if (e.result > 0) {
         line += ", registers: " + std::to_string(e.result);
     } else if (e.reason) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "link/linkfailure.h"
+
 // The frame trace: what a session sent and received, for a service engineer who wants to see
 // the line. The link reports each transaction to an optional hook of the session; the program
 // decides where the lines go (a logging category in the window, standard error in zrt1ctl).
@@ -21,8 +23,9 @@ struct TraceEvent {
     const std::uint8_t* bytes = nullptr;
     std::size_t length = 0;
     // Answer only: the transaction's result (register count, 0 or -1) and, unless it succeeded,
-    // the reason it left in LastError.
+    // the kind of failure it left in LastFailure and the reason it left in LastError.
     int result = 0;
+    LinkFailure failure = LinkFailure::None;
     const std::string* reason = nullptr;
 };
 

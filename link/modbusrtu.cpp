@@ -13,6 +13,13 @@ namespace {
 constexpr std::uint16_t MaxReadCount = 125;
 constexpr std::uint16_t MaxWriteCount = 123;
 
+// Leaves the reason of a failure where it is seen: its kind for the program and its text for
+// the operator, always both together.
+void fail(ModbusSession& s, LinkFailure kind, const std::string& text) {
+    s.LastFailure = kind;
+    s.LastError = text;
+}
+
 void putCrc(std::uint8_t* frame, std::size_t length) {
     const std::uint16_t crc = ModbusCrc16(frame, length);
     frame[length] = static_cast<std::uint8_t>(crc & 0xFF);
@@ -40,11 +47,11 @@ void putHeader(std::uint8_t* frame, std::uint8_t addr, std::uint8_t function, st
 // The first two tests of every answer: enough bytes to hold a CRC, and the CRC right.
 bool answerIsWhole(ModbusSession& s, int received) {
     if (received < 3) {
-        s.LastError = texts::NoAnswer;
+        fail(s, LinkFailure::NoAnswer, texts::NoAnswer);
         return false;
     }
     if (!crcMatches(s.RxFrame, static_cast<std::size_t>(received))) {
-        s.LastError = texts::BadCrc;
+        fail(s, LinkFailure::BadCrc, texts::BadCrc);
         return false;
     }
     return true;
@@ -63,6 +70,7 @@ void trace(const ModbusSession& s, TraceDirection direction, const std::uint8_t*
     e.bytes = bytes;
     e.length = length;
     e.result = result;
+    e.failure = result > 0 ? LinkFailure::None : s.LastFailure;
     e.reason = result > 0 ? nullptr : &s.LastError;
     s.Trace(s.TraceContext, e);
 }
@@ -76,13 +84,13 @@ int exchange(ModbusSession& s, int port, std::size_t requestLength, std::size_t 
     if (s.Trace)
         trace(s, TraceDirection::Request, s.TxFrame, requestLength, 0);
     if (!written.ok) {
-        s.LastError = texts::WriteFailed;
+        fail(s, LinkFailure::Write, texts::WriteFailed);
         return -1;
     }
     const IoResult rx = ReadSerial(port, s.RxFrame, answerLength);
     received = rx.count;
     if (!rx.ok) {
-        s.LastError = texts::ReadFailed;
+        fail(s, LinkFailure::Read, texts::ReadFailed);
         return -1;
     }
     return static_cast<int>(rx.count);
@@ -111,13 +119,13 @@ int OpenCommDevice(ModbusSession& s, const std::string& devicePath, const std::s
     case OpenError::None:
         break;
     case OpenError::Open:
-        s.LastError = texts::OpenFailedPrefix + shownPath + ".";
+        fail(s, LinkFailure::Open, texts::OpenFailedPrefix + shownPath + ".");
         break;
     case OpenError::LineSettings:
-        s.LastError = texts::LineSettingsFailed;
+        fail(s, LinkFailure::LineSettings, texts::LineSettingsFailed);
         break;
     case OpenError::Timeouts:
-        s.LastError = texts::TimeoutsFailed;
+        fail(s, LinkFailure::Timeouts, texts::TimeoutsFailed);
         break;
     }
     return r.handle;
@@ -138,7 +146,7 @@ int readRegisters(ModbusSession& s, int port, std::uint16_t first, std::uint16_t
                   std::size_t& received) {
     s.RxRegisters = 0;
     if (count == 0 || count > MaxReadCount) {
-        s.LastError = texts::BadRequestSize;
+        fail(s, LinkFailure::BadRequestSize, texts::BadRequestSize);
         return 0;
     }
     std::uint8_t* tx = s.TxFrame;
@@ -154,11 +162,11 @@ int readRegisters(ModbusSession& s, int port, std::uint16_t first, std::uint16_t
     // Either the address or the function code echoed is enough here; the length test that
     // follows catches exception answers and answers of another size.
     if (s.RxFrame[0] != tx[0] && s.RxFrame[1] != 3) {
-        s.LastError = texts::UnexpectedAnswer;
+        fail(s, LinkFailure::UnexpectedAnswer, texts::UnexpectedAnswer);
         return 0;
     }
     if (static_cast<std::size_t>(n) != expected) {
-        s.LastError = texts::ReadWrongLength(n, static_cast<int>(expected));
+        fail(s, LinkFailure::WrongLength, texts::ReadWrongLength(n, static_cast<int>(expected)));
         return 0;
     }
     s.RxRegisters = count;
@@ -169,7 +177,7 @@ int writeRegisters(ModbusSession& s, int port, std::uint16_t first, const std::u
                    std::uint16_t count, std::size_t& received) {
     s.RxRegisters = 0; // the echo about to be read is no read answer
     if (count == 0 || count > MaxWriteCount || values == nullptr) {
-        s.LastError = texts::BadRequestSize;
+        fail(s, LinkFailure::BadRequestSize, texts::BadRequestSize);
         return 0;
     }
     std::uint8_t* tx = s.TxFrame;
@@ -186,11 +194,11 @@ int writeRegisters(ModbusSession& s, int port, std::uint16_t first, const std::u
     if (!answerIsWhole(s, n))
         return 0;
     if (static_cast<std::size_t>(n) != expected) {
-        s.LastError = texts::WriteWrongLength(n);
+        fail(s, LinkFailure::WrongLength, texts::WriteWrongLength(n));
         return 0;
     }
     if (std::memcmp(s.RxFrame, tx, 6) != 0) {
-        s.LastError = texts::UnexpectedAnswer;
+        fail(s, LinkFailure::UnexpectedAnswer, texts::UnexpectedAnswer);
         return 0;
     }
     return count;

@@ -9,8 +9,8 @@
 // The Modbus RTU master: the port session of a ModbusSession, the CRC, and the two functions
 // the tool uses, 3 (Read Holding Registers) and 16 (Write Multiple Registers).
 // Results are values, never exceptions: the register count on success, 0 when the exchange
-// took place but brought no usable answer, -1 when the port itself failed; the reason of a
-// failure is left in LastError.
+// took place but brought no usable answer, -1 when the port itself failed; the kind of a
+// failure is left in LastFailure and its reason in LastError.
 namespace zlink {
 
 // CRC-16/MODBUS (reflected 0xA001, start 0xFFFF); the low byte goes first on the wire.
@@ -20,8 +20,8 @@ std::uint16_t ModbusCrc16(const std::uint8_t* data, std::size_t length);
 std::string DevicePathText(const std::string& portName);
 
 // Opens and configures the device `devicePath` with the session's CommTimeout. Returns the
-// handle, or InvalidHandle with the reason in LastError, where an open failure names the port
-// as `shownPath`. The caller stores the handle in hComm.
+// handle, or InvalidHandle with the kind in LastFailure and the reason in LastError, where an
+// open failure names the port as `shownPath`. The caller stores the handle in hComm.
 int OpenCommDevice(ModbusSession& session, const std::string& devicePath,
                    const std::string& shownPath);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/linkfailure.h"
 #include "link/linktrace.h"
 #include "link/serialport.h"
 
@@ -12,7 +13,7 @@ namespace zlink {
 constexpr std::int32_t DefaultCommTimeoutMs = 100;
 
 // The state of one Modbus session with a unit: the open port, the slave address, the
-// time-out setting, the request and answer buffers and the reason of the last failure.
+// time-out setting, the request and answer buffers and the reason and kind of the last failure.
 // The window owns one of these for the whole run of the program.
 struct ModbusSession {
     static constexpr int FrameSize = 300;
@@ -21,6 +22,9 @@ struct ModbusSession {
     std::uint8_t MbAddr = 0;   // slave address put into every request
     std::int32_t CommTimeout = DefaultCommTimeoutMs; // serial time-out in ms, applied on open
     std::string LastError; // reason of the last failure, as the operator reads it
+    // The kind of that failure, set together with LastError. Like LastError it stays as it is
+    // when a later call succeeds: the result of a call tells whether it failed.
+    LinkFailure LastFailure = LinkFailure::None;
     std::uint8_t TxFrame[FrameSize] = {};
     std::uint8_t RxFrame[FrameSize] = {};
     // Registers carried by the answer in RxFrame when the last transaction was an accepted

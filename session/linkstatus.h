@@ -5,8 +5,8 @@ namespace zsession {
 
 enum class LinkStatus {
     Done,       // the unit answered as asked
-    NoAnswer,   // the exchange took place but brought no usable answer (reason in LastError)
-    PortFailed, // the port itself failed (reason in LastError)
+    NoAnswer,   // the exchange took place but brought no usable answer (LastFailure, LastError)
+    PortFailed, // the port itself failed (LastFailure, LastError)
 };
 
 // `result` is the link's return value, `expected` the count that means success.

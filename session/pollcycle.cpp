@@ -6,9 +6,14 @@
 namespace zsession {
 namespace {
 
-PollResult failed(const PollFields& f) {
+PollResult failed(const zlink::ModbusSession& s, const PollFields& f) {
     ++f.FailCount;
-    return {f.FailCount >= FailedPollLimit ? PollOutcome::GaveUp : PollOutcome::Tolerated};
+    return {f.FailCount >= FailedPollLimit ? PollOutcome::GaveUp : PollOutcome::Tolerated, false, 0,
+            s.LastFailure};
+}
+
+PollResult portFailed(const zlink::ModbusSession& s) {
+    return {PollOutcome::PortFailed, false, 0, s.LastFailure};
 }
 
 } // namespace
@@ -17,9 +22,9 @@ PollResult Poll(zlink::ModbusSession& s, const PollFields& f) {
     if (f.FeatureLevel == 0) {
         const int r = zlink::ReadHoldingRegisters(s, s.hComm, 0, 9);
         if (r < 0)
-            return {PollOutcome::PortFailed};
+            return portFailed(s);
         if (r != 9)
-            return failed(f);
+            return failed(s, f);
         f.Regs[zdevice::RegFirmwareVersion] = zlink::AnswerRegister(s, zdevice::RegFirmwareVersion);
         f.PollCount = zdevice::PollCountFor(f.Regs[zdevice::RegFirmwareVersion]);
         f.SetpointCount = zdevice::SetpointCountFor(f.Regs[zdevice::RegFirmwareVersion]);
@@ -28,9 +33,9 @@ PollResult Poll(zlink::ModbusSession& s, const PollFields& f) {
     const int r =
         zlink::ReadHoldingRegisters(s, s.hComm, 0, static_cast<std::uint16_t>(f.PollCount));
     if (r < 0)
-        return {PollOutcome::PortFailed};
+        return portFailed(s);
     if (r != f.PollCount)
-        return failed(f);
+        return failed(s, f);
 
     f.FailCount = 0;
     for (int i = 0; i < f.PollCount; ++i)

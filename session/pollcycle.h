@@ -38,6 +38,8 @@ struct PollResult {
     PollOutcome outcome = PollOutcome::Tolerated;
     bool firstAccepted = false; // Accepted, and no version had been accepted before
     unsigned version = 0;       // register 8 of an accepted or refused block
+    // Tolerated, GaveUp and PortFailed: the kind of the failure, as in LastFailure.
+    zlink::LinkFailure failure = zlink::LinkFailure::None;
 };
 
 // One poll of the unit at the session's MbAddr on its open port, as the window's timer tick

@@ -23,9 +23,12 @@ ProbeResult Probe(zlink::ModbusSession& s, int address) {
     ProbeResult out;
     const int r = zlink::ReadHoldingRegisters(s, s.hComm, 0, ProbeRegisterCount);
     out.status = StatusOf(r, ProbeRegisterCount);
-    if (out.status == LinkStatus::Done)
-        for (int i = 0; i < ProbeRegisterCount; ++i)
-            out.regs[static_cast<std::size_t>(i)] = zlink::AnswerRegister(s, i);
+    if (out.status != LinkStatus::Done) {
+        out.failure = s.LastFailure;
+        return out;
+    }
+    for (int i = 0; i < ProbeRegisterCount; ++i)
+        out.regs[static_cast<std::size_t>(i)] = zlink::AnswerRegister(s, i);
     return out;
 }
 

@@ -19,6 +19,8 @@ constexpr int ProbePauseMs = 3;
 struct ProbeResult {
     LinkStatus status = LinkStatus::NoAnswer;
     std::array<std::uint16_t, ProbeRegisterCount> regs{}; // host order; valid when Done
+    // Unless Done: the kind of the failure, as in LastFailure.
+    zlink::LinkFailure failure = zlink::LinkFailure::None;
 
     unsigned version() const;
     // A unit the search offers: it answered, with a version the polling cycle accepts.

@@ -1,3 +1,6 @@
 add_executable(session_test ${CMAKE_CURRENT_LIST_DIR}/session_test.cpp)
 target_link_libraries(session_test PRIVATE zrt::session GTest::gtest_main)
 add_test(NAME session_layer COMMAND session_test)
+add_executable(session_poll_test ${CMAKE_CURRENT_LIST_DIR}/session_poll_test.cpp)
+target_link_libraries(session_poll_test PRIVATE zrt::session zrt::test_support GTest::gtest_main)
+add_test(NAME session_poll COMMAND session_poll_test)

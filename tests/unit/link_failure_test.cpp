@@ -9,15 +9,15 @@
 #include <unistd.h>
 
 #include "link/linkfailure.h"
-#include "link/linktexts.h"
 #include "link/linktrace.h"
 #include "link/modbusrtu.h"
 #include "tests/support/linkfailureprint.h"
+#include "tests/support/linkreasons.h"
 #include "tests/support/ptypeer.h"
 #include "tests/support/streampeer.h"
 
 using zlink::LinkFailure;
-namespace texts = zlink::texts;
+namespace texts = ztest::linkreasons;
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(LinkFailure, EachKindHasItsTextAndTraceWord) {
         {"another unit and function", false, 9, "02 04 00 D2 C0", Peer::Stays, 0,
          LinkFailure::UnexpectedAnswer, texts::UnexpectedAnswer, "unexpected answer"},
         {"exception answer", false, 9, "01 83 02 C0 F1", Peer::Stays, 0, LinkFailure::WrongLength,
-         texts::ReadWrongLength(5, 23), "wrong length"},
+         texts::ReadWrongLength5Of23, "wrong length"},
         {"no registers", false, 0, "", Peer::Stays, 0, LinkFailure::BadRequestSize,
          texts::BadRequestSize, "refused"},
         {"too many registers", false, 126, "", Peer::Stays, 0, LinkFailure::BadRequestSize,
@@ -80,7 +80,7 @@ TEST(LinkFailure, EachKindHasItsTextAndTraceWord) {
         {"echo of another register", true, 1, "01 10 00 01 00 01 50 09", Peer::Stays, 0,
          LinkFailure::UnexpectedAnswer, texts::UnexpectedAnswer, "unexpected answer"},
         {"write exception answer", true, 1, "01 90 02 CD C1", Peer::Stays, 0,
-         LinkFailure::WrongLength, texts::WriteWrongLength(5), "wrong length"},
+         LinkFailure::WrongLength, texts::WriteWrongLength5, "wrong length"},
         {"write silence", true, 1, "", Peer::Stays, 0, LinkFailure::NoAnswer, texts::NoAnswer,
          "time-out"},
         {"write too many", true, 124, "", Peer::Stays, 0, LinkFailure::BadRequestSize,
@@ -138,7 +138,7 @@ TEST(LinkFailure, OpeningFailuresHaveTheirKind) {
     };
     const OpenCase cases[] = {
         {"missing device", "/dev/zrt-no-such-device", 100, LinkFailure::Open,
-         texts::OpenFailedPrefix + "/dev/zrt-no-such-device."},
+         texts::OpenFailedPath("/dev/zrt-no-such-device")},
         {"not a terminal", plain, 100, LinkFailure::LineSettings, texts::LineSettingsFailed},
         {"negative time-out", terminal.slavePath(), -1, LinkFailure::Timeouts,
          texts::TimeoutsFailed},

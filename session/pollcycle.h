@@ -44,7 +44,8 @@ struct PollResult {
 
 // One poll of the unit at the session's MbAddr on its open port, as the window's timer tick
 // does it: while FeatureLevel is 0 a 9-register read first learns the version and sizes the
-// poll; then PollCount registers from register 0. Only a complete block changes Regs.
+// poll and takes register 8 into Regs; then PollCount registers from register 0. Apart from
+// that version, only a complete block changes Regs.
 PollResult Poll(zlink::ModbusSession& session, const PollFields& fields);
 
 // The parameter copy of an accepted poll: slots 0 to setpointCount - 1 from registers 13 on,

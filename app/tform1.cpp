@@ -18,26 +18,26 @@
 #include "session/pollcycle.h"
 #include "session/port.h"
 
-TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(zapp::MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
     if (boxes) {
         m_boxes = boxes;
     } else {
-        m_ownBoxes = std::make_unique<QtMessageBoxes>();
+        m_ownBoxes = std::make_unique<zapp::QtMessageBoxes>();
         m_boxes = m_ownBoxes.get();
     }
-    InstallAccessibility();
+    zapp::InstallAccessibility();
     // The controls are built in the font they keep, the tool-tip font that start-up gives the
     // window, so that each is measured once rather than again after a change of font.
     setFont(QToolTip::font());
     ui.setupUi(this);
-    SetUpForm(this, ui);
-    ApplyLabelAcceleratorRule(this);
+    zapp::SetUpForm(this, ui);
+    zapp::ApplyLabelAcceleratorRule(this);
     TimerMb.setInterval(zsession::PollPeriodMs);
     // A coarse timer may fire up to 5 % early; polls keep their full 250 ms apart.
     TimerMb.setTimerType(Qt::PreciseTimer);
     TimerMb.setSingleShot(false);
     ConnectHandlers();
-    InstallLinkTrace(Session);
+    zapp::InstallLinkTrace(Session);
     FormCreate();
     // The idle-time rules are also in force before the first idle pass, so that the first frame
     // already shows every button as the rules have it.
@@ -63,7 +63,7 @@ void TForm1::ConnectHandlers() {
         {ui.ButtonBitCln, ui.ActionCmdRstAbnormal}, {ui.ButtonBitOil, ui.ActionCmdOil},
     };
     for (const auto& [button, action] : bindings)
-        BindButtonToAction(button, action);
+        zapp::BindButtonToAction(button, action);
 
     connect(ui.ActionConnect, &QAction::triggered, this, &TForm1::ActionConnectClick);
     connect(ui.ActionDisconnect, &QAction::triggered, this, &TForm1::ActionDisconnectClick);
@@ -167,7 +167,7 @@ void TForm1::FormCreate() {
     Session.CommTimeout = zlink::DefaultCommTimeoutMs;
     Session.hComm = zlink::InvalidHandle;
 
-    const StoredSettings stored = LoadSettings();
+    const zapp::StoredSettings stored = zapp::LoadSettings();
     // An index outside the list leaves no port selected.
     ui.ComboBoxCom->setCurrentIndex(
         stored.commPort >= 0 && stored.commPort < ui.ComboBoxCom->count() ? stored.commPort : -1);
@@ -202,8 +202,8 @@ void TForm1::FormClose() {
     TimerMb.stop();
     if (Session.hComm != zlink::InvalidHandle)
         zlink::CloseSerial(Session.hComm);
-    SaveSettings(ui.ComboBoxCom->currentIndex(), static_cast<std::int16_t>(ui.UpDown1->position()),
-                 Session.CommTimeout);
+    zapp::SaveSettings(ui.ComboBoxCom->currentIndex(),
+                       static_cast<std::int16_t>(ui.UpDown1->position()), Session.CommTimeout);
 }
 
 void TForm1::Button3Click() {

@@ -26,7 +26,7 @@ class TForm1 : public QWidget {
 
   public:
     // `boxes` replaces the real message boxes (tests script them); null means the real ones.
-    explicit TForm1(MessageBoxes* boxes = nullptr, QWidget* parent = nullptr);
+    explicit TForm1(zapp::MessageBoxes* boxes = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     Ui::TForm1 ui;
@@ -106,9 +106,9 @@ class TForm1 : public QWidget {
     void SetTextValid(QLineEdit* edit, bool valid);
     void FillControlTables();
     void ConnectHandlers();
-    MessageBoxes& Boxes() { return *m_boxes; }
+    zapp::MessageBoxes& Boxes() { return *m_boxes; }
 
-    std::unique_ptr<MessageBoxes> m_ownBoxes;
-    MessageBoxes* m_boxes = nullptr;
+    std::unique_ptr<zapp::MessageBoxes> m_ownBoxes;
+    zapp::MessageBoxes* m_boxes = nullptr;
     bool m_closed = false;
 };

@@ -31,13 +31,13 @@ int TForm1::OpenCommPort() {
 }
 
 void TForm1::ShowLinkError(const QString& reason) {
-    Boxes().Stop(this, texts::LinkError(reason, DataValid));
+    Boxes().Stop(this, zapp::texts::LinkError(reason, DataValid));
 }
 
 void TForm1::ActionConnectClick() {
     Session.MbAddr = static_cast<std::uint8_t>(ParseMbAddr());
     if (Session.MbAddr == 0) {
-        Boxes().Stop(this, ui.EditMbAddr->text() + texts::BadAddressSuffix);
+        Boxes().Stop(this, ui.EditMbAddr->text() + zapp::texts::BadAddressSuffix);
         return;
     }
     Session.hComm = OpenCommPort();
@@ -84,7 +84,7 @@ void TForm1::TimerMbTimer() {
         Disconnect();
         return;
     case zsession::PollOutcome::VersionRefused:
-        Boxes().Stop(this, texts::VersionRefused(poll.version));
+        Boxes().Stop(this, zapp::texts::VersionRefused(poll.version));
         Disconnect();
         return;
     case zsession::PollOutcome::Accepted:

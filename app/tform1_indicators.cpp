@@ -34,8 +34,8 @@ void TForm1::SetGroupAvailable(zdevice::Availability availability, bool availabl
                 continue;
             const Indicator& ind = (*group.shapes)[i];
             ind.shape->setEnabled(available);
-            ind.shape->setPenColor(available ? ColorBtnText(ind.shape->palette())
-                                             : ColorBtnShadow(ind.shape->palette()));
+            ind.shape->setPenColor(available ? zapp::ColorBtnText(ind.shape->palette())
+                                             : zapp::ColorBtnShadow(ind.shape->palette()));
             ind.label->setEnabled(available);
         }
     }
@@ -67,7 +67,7 @@ void TForm1::ShowStatusBits() {
         for (std::size_t i = 0; i < group.shapes->size(); ++i) {
             TShape* shape = (*group.shapes)[i].shape;
             const bool lit = (reg & (1u << i)) && enabledInWindow(shape);
-            shape->setBrushColor(lit ? ColorLime() : ColorBtnFace(shape->palette()));
+            shape->setBrushColor(lit ? zapp::ColorLime() : zapp::ColorBtnFace(shape->palette()));
         }
     }
 }
@@ -76,7 +76,8 @@ void TForm1::ShowValveStates() {
     auto light = [](std::vector<Indicator>& table, int entry) {
         for (int i = 0; i < static_cast<int>(table.size()); ++i) {
             TShape* shape = table[i].shape;
-            shape->setBrushColor(i == entry ? ColorLime() : ColorBtnFace(shape->palette()));
+            shape->setBrushColor(i == entry ? zapp::ColorLime()
+                                            : zapp::ColorBtnFace(shape->palette()));
         }
     };
     if (!DataValid) {

@@ -98,7 +98,7 @@ void TForm1::ActionWrSetpointsExecute() {
     if (!plan.ok()) {
         const int i = plan.badSlot;
         Boxes().Stop(this, SetpointLabels[i]->text() + QLatin1Char(' ') + SetpointEdits[i]->text() +
-                               texts::BadValueSuffix);
+                               zapp::texts::BadValueSuffix);
         SetpointEdits[i]->setFocus();
         TimerMb.start();
         return;
@@ -114,7 +114,7 @@ void TForm1::ActionWrSetpointsExecute() {
         break;
     case zsession::LinkStatus::NoAnswer:
         RefreshSetpoints = false;
-        Boxes().Stop(this, texts::SetpointWriteFailed);
+        Boxes().Stop(this, zapp::texts::SetpointWriteFailed);
         break;
     }
     TimerMb.start();

@@ -95,7 +95,7 @@ void TstCommands::openCommandMovesTheValve() {
         10000));
     QCOMPARE(f.Regs[6] & 1, 1); // open, remote
     QVERIFY(f.ui.EditCmdCount->text().toInt() >= 1);
-    QCOMPARE(f.ui.Shape59->brushColor(), ColorLime()); // list 1: "Открыт"
+    QCOMPARE(f.ui.Shape59->brushColor(), zapp::ColorLime()); // list 1: "Открыт"
 }
 
 QTEST_MAIN(TstCommands)

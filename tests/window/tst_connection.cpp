@@ -70,10 +70,12 @@ void TstConnection::firstTickReadsVersionThenPolls() {
     QCOMPARE(f.Regs[22], std::uint16_t(pollCount == 23 ? 1 : 0));
 
     auto looksAvailable = [](TShape* s, QLabel* l) {
-        return s->isEnabled() && l->isEnabled() && s->penColor() == ColorBtnText(s->palette());
+        return s->isEnabled() && l->isEnabled() &&
+               s->penColor() == zapp::ColorBtnText(s->palette());
     };
     auto looksUnavailable = [](TShape* s, QLabel* l) {
-        return !s->isEnabled() && !l->isEnabled() && s->penColor() == ColorBtnShadow(s->palette());
+        return !s->isEnabled() && !l->isEnabled() &&
+               s->penColor() == zapp::ColorBtnShadow(s->palette());
     };
     auto check = [&](TShape* s, QLabel* l, bool available) {
         return available ? looksAvailable(s, l) : looksUnavailable(s, l);
@@ -104,7 +106,7 @@ void TstConnection::unsupportedVersionsEndTheConnection_data() {
     QTest::newRow("v6") << 6
                         << QStringLiteral("Версия ПО блока (6) не поддерживается. Загрузите более "
                                           "новую версию программы с сайта производителя ") +
-                               texts::MakerWebAddress + QStringLiteral(". ")
+                               zapp::texts::MakerWebAddress + QStringLiteral(". ")
                         << 23;
     QTest::newRow("v0") << 0 << QStringLiteral("Неизвестная версия ПО блока (0).") << 22;
 }
@@ -211,13 +213,13 @@ void TstConnection::disconnectEmptiesDisplaysButKeepsAvailability() {
     QVERIFY(rig.startSim({"--unit", "1:3", "--set", "1=0xFFFF", "--set", "7=9"}));
     TForm1& f = rig.makeForm();
     rig.connect(1);
-    QCOMPARE(f.ui.Shape1->brushColor(), ColorLime());
+    QCOMPARE(f.ui.Shape1->brushColor(), zapp::ColorLime());
     f.ActionDisconnectClick();
     QCOMPARE(f.Session.hComm, zlink::InvalidHandle);
     for (const auto* table : {&f.IoShapes, &f.AbnormalShapes, &f.BlockReasonShapes,
                               &f.LastCmdShapes, &f.ValveState1Shapes, &f.ValveState2Shapes})
         for (const auto& ind : *table)
-            QCOMPARE(ind.shape->brushColor(), ColorBtnFace(ind.shape->palette()));
+            QCOMPARE(ind.shape->brushColor(), zapp::ColorBtnFace(ind.shape->palette()));
     QVERIFY(!f.ui.EditCmdCount->isEnabled());
     QVERIFY(f.ui.EditCmdCount->text().isEmpty());
     QVERIFY(!f.ui.Shape47->isEnabled()); // interlock: unavailable at level 3, and stays so

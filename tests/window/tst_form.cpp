@@ -32,7 +32,7 @@ struct Form {
 
     Form() {
         ui.setupUi(&widget);
-        SetUpForm(&widget, ui);
+        zapp::SetUpForm(&widget, ui);
         widget.setFont(QToolTip::font());
     }
     template <class T> T* get(const char* name) { return widget.findChild<T*>(name); }
@@ -202,15 +202,15 @@ void TestForm::indicatorsAsLaidOut() {
                                    e.availability != zdevice::Availability::HardwareInterlock;
             QCOMPARE(label->isEnabled(), available);
             QCOMPARE(shape->penColor(),
-                     available ? ColorBtnText(palette) : ColorBtnShadow(palette));
-            QCOMPARE(shape->brushColor(), ColorBtnShadow(palette));
+                     available ? zapp::ColorBtnText(palette) : zapp::ColorBtnShadow(palette));
+            QCOMPARE(shape->brushColor(), zapp::ColorBtnShadow(palette));
         }
     }
     for (const auto& e : zdevice::ValveState1Entries)
-        QCOMPARE(form.get<TShape>(e.shapeName)->penColor(), ColorBtnText(palette));
+        QCOMPARE(form.get<TShape>(e.shapeName)->penColor(), zapp::ColorBtnText(palette));
     // The shadow must be told apart from the face, or unavailable rows would look unlit.
-    QVERIFY(ColorBtnShadow(palette) != ColorBtnFace(palette));
-    QCOMPARE(ColorLime(), QColor(0, 255, 0));
+    QVERIFY(zapp::ColorBtnShadow(palette) != zapp::ColorBtnFace(palette));
+    QCOMPARE(zapp::ColorLime(), QColor(0, 255, 0));
 }
 
 void TestForm::shapePaintsItsColours() {
@@ -637,7 +637,7 @@ void TestForm::buttonFollowsItsAction() {
     form.showPage(1);
     QPushButton* button = form.ui.ButtonBitOpen;
     QAction* action = form.ui.ActionCmdOpen;
-    BindButtonToAction(button, action);
+    zapp::BindButtonToAction(button, action);
     QSignalSpy triggered(action, &QAction::triggered);
     const QString caption = button->text();
 
@@ -657,7 +657,7 @@ void TestForm::buttonFollowsItsAction() {
     // Bound while the action is off, the button starts off.
     action->setEnabled(false);
     QPushButton other;
-    BindButtonToAction(&other, action);
+    zapp::BindButtonToAction(&other, action);
     QVERIFY(!other.isEnabled());
 }
 

@@ -6,6 +6,7 @@
 #include <QToolTip>
 
 #include "app/accessibility.h"
+#include "app/controlnames.h"
 #include "app/formsetup.h"
 #include "app/labelaccelerators.h"
 #include "app/linktracelog.h"
@@ -120,24 +121,21 @@ void TForm1::FillControlTables() {
             byName.insert(name, child);
     }
 
-    int i = 0;
-    for (const auto& slot : zdevice::SetpointSlots) {
-        SetpointEdits[i] = Named<QLineEdit>(byName, slot.editName);
-        SetpointLabels[i] = slot.editName ? Named<QLabel>(byName, slot.labelName) : nullptr;
-        ++i;
+    for (int i = 0; i < zdevice::SetpointSlotCount; ++i) {
+        SetpointEdits[i] = Named<QLineEdit>(byName, zapp::SetpointNames[i].edit);
+        SetpointLabels[i] = Named<QLabel>(byName, zapp::SetpointNames[i].label);
     }
-    auto fill = [&byName](std::vector<Indicator>& table, const auto& entries) {
+    auto fill = [&byName](std::vector<Indicator>& table, const auto& names) {
         table.clear();
-        for (const auto& e : entries)
-            table.push_back(
-                {Named<TShape>(byName, e.shapeName), Named<QLabel>(byName, e.labelName)});
+        for (const zapp::IndicatorNames& n : names)
+            table.push_back({Named<TShape>(byName, n.shape), Named<QLabel>(byName, n.label)});
     };
-    fill(IoShapes, zdevice::IoTable);
-    fill(AbnormalShapes, zdevice::AbnormalTable);
-    fill(BlockReasonShapes, zdevice::BlockReasonTable);
-    fill(LastCmdShapes, zdevice::LastCommandTable);
-    fill(ValveState1Shapes, zdevice::ValveState1Entries);
-    fill(ValveState2Shapes, zdevice::ValveState2Entries);
+    fill(IoShapes, zapp::IoIndicatorNames);
+    fill(AbnormalShapes, zapp::AbnormalIndicatorNames);
+    fill(BlockReasonShapes, zapp::BlockReasonIndicatorNames);
+    fill(LastCmdShapes, zapp::LastCommandIndicatorNames);
+    fill(ValveState1Shapes, zapp::ValveState1Names);
+    fill(ValveState2Shapes, zapp::ValveState2Names);
     // Each caption names its indicator for assistive technology.
     for (const auto* table : {&IoShapes, &AbnormalShapes, &BlockReasonShapes, &LastCmdShapes,
                               &ValveState1Shapes, &ValveState2Shapes})

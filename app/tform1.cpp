@@ -161,7 +161,7 @@ void TForm1::FormCreate() {
     ui.ComboBoxCom->setCurrentIndex(0);
     ui.EditMbAddr->setText(QStringLiteral("1"));
     ui.UpDown1->setPosition(1);
-    FeatureLevel = 0;
+    Poll.FeatureLevel = 0;
     Session.CommTimeout = zlink::DefaultCommTimeoutMs;
     Session.hComm = zlink::InvalidHandle;
 
@@ -180,8 +180,9 @@ void TForm1::FormCreate() {
     ui.PageControl->setCurrentIndex(0);
 
     DataValid = false;
-    Regs.fill(0);
+    Poll.Regs.fill(0);
     SetpointValues.fill(-1);
+    DipWord.reset();
     ShowSetpoints();
     ShowStatusBits();
     ShowValveStates();

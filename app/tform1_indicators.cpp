@@ -44,8 +44,8 @@ void TForm1::SetGroupAvailable(zdevice::Availability availability, bool availabl
 void TForm1::ApplyFeatureLevel(bool firstAcceptedPoll) {
     using zdevice::Availability;
     SetGroupAvailable(Availability::HardwareInterlock,
-                      zdevice::IsAvailable(Availability::HardwareInterlock, FeatureLevel));
-    if (zdevice::HasIntermediateSlot(FeatureLevel)) {
+                      zdevice::IsAvailable(Availability::HardwareInterlock, Poll.FeatureLevel));
+    if (zdevice::HasIntermediateSlot(Poll.FeatureLevel)) {
         if (firstAcceptedPoll) {
             ui.ComboBoxIndMedUdef->setEnabled(true);
             ui.Label101->setEnabled(true);
@@ -56,14 +56,14 @@ void TForm1::ApplyFeatureLevel(bool firstAcceptedPoll) {
         ui.Label101->setEnabled(false);
     }
     SetGroupAvailable(Availability::Failure,
-                      zdevice::IsAvailable(Availability::Failure, FeatureLevel));
+                      zdevice::IsAvailable(Availability::Failure, Poll.FeatureLevel));
     SetGroupAvailable(Availability::LocalControl,
-                      zdevice::IsAvailable(Availability::LocalControl, FeatureLevel));
+                      zdevice::IsAvailable(Availability::LocalControl, Poll.FeatureLevel));
 }
 
 void TForm1::ShowStatusBits() {
     for (const BitGroup& group : BitGroups()) {
-        const std::uint16_t reg = Regs[group.data->reg];
+        const std::uint16_t reg = Poll.Regs[group.data->reg];
         for (std::size_t i = 0; i < group.shapes->size(); ++i) {
             TShape* shape = (*group.shapes)[i].shape;
             const bool lit = (reg & (1u << i)) && enabledInWindow(shape);
@@ -87,10 +87,10 @@ void TForm1::ShowValveStates() {
         ui.EditCmdCount->setText(QString());
         return;
     }
-    light(ValveState1Shapes, zdevice::ValveState1Entry(Regs[zdevice::RegValveStateDetailed]));
-    light(ValveState2Shapes, zdevice::ValveState2Entry(Regs[zdevice::RegValveStateShort]));
+    light(ValveState1Shapes, zdevice::ValveState1Entry(Poll.Regs[zdevice::RegValveStateDetailed]));
+    light(ValveState2Shapes, zdevice::ValveState2Entry(Poll.Regs[zdevice::RegValveStateShort]));
     ui.EditCmdCount->setEnabled(true);
-    ui.EditCmdCount->setText(QString::number(Regs[zdevice::RegCommandCounter]));
+    ui.EditCmdCount->setText(QString::number(Poll.Regs[zdevice::RegCommandCounter]));
 }
 
 void TForm1::SetTextValid(QLineEdit* edit, bool valid) {

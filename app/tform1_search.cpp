@@ -34,7 +34,7 @@ void TForm1::ActionSearchExecute() {
             if (Boxes().Question(this, zapp::texts::UnitFound(address))) {
                 ui.UpDown1->setPosition(address);
                 QApplication::restoreOverrideCursor();
-                FailCount = 0;
+                Poll.FailCount = 0;
                 TimerMb.start();
                 return;
             }

@@ -64,10 +64,10 @@ void TstConnection::firstTickReadsVersionThenPolls() {
     QCOMPARE(req[2], ReadRequestHex(1, pollCount));
 
     QVERIFY(f.DataValid);
-    QCOMPARE(f.FeatureLevel, version);
-    QCOMPARE(f.PollCount, pollCount);
-    QCOMPARE(f.SetpointCount, pollCount == 23 ? 10 : 8);
-    QCOMPARE(f.Regs[22], std::uint16_t(pollCount == 23 ? 1 : 0));
+    QCOMPARE(f.Poll.FeatureLevel, version);
+    QCOMPARE(f.Poll.PollCount, pollCount);
+    QCOMPARE(f.Poll.SetpointCount, pollCount == 23 ? 10 : 8);
+    QCOMPARE(f.Poll.Regs[22], std::uint16_t(pollCount == 23 ? 1 : 0));
 
     auto looksAvailable = [](TShape* s, QLabel* l) {
         return s->isEnabled() && l->isEnabled() &&
@@ -123,7 +123,7 @@ void TstConnection::unsupportedVersionsEndTheConnection() {
     QCOMPARE(rig.boxes.shown[0].kind, QStringLiteral("stop"));
     QCOMPARE(f.Session.hComm, zlink::InvalidHandle);
     QVERIFY(!f.DataValid);
-    QCOMPARE(f.FeatureLevel, 0);
+    QCOMPARE(f.Poll.FeatureLevel, 0);
     QVERIFY(!f.TimerMb.isActive());
     const auto req = rig.requests(2);
     QCOMPARE(req.size(), std::size_t(2)); // the later ticks found the port closed
@@ -158,12 +158,12 @@ void TstConnection::failedPollsAfterAcceptedPollCarryThePrefix() {
     kill(rig.sim->pid(), SIGSTOP);
     rig.tick(2);
     QVERIFY(rig.boxes.shown.empty());
-    QCOMPARE(f.FailCount, 2);
+    QCOMPARE(f.Poll.FailCount, 2);
     QCOMPARE(f.ui.EditCmdCount->text(), QStringLiteral("42"));
     // ... an accepted poll starts the count again ...
     kill(rig.sim->pid(), SIGCONT);
     rig.tick();
-    QCOMPARE(f.FailCount, 0);
+    QCOMPARE(f.Poll.FailCount, 0);
     kill(rig.sim->pid(), SIGSTOP);
     rig.tick(2);
     QVERIFY(rig.boxes.shown.empty());
@@ -225,9 +225,10 @@ void TstConnection::disconnectEmptiesDisplaysButKeepsAvailability() {
     QVERIFY(!f.ui.Shape47->isEnabled()); // interlock: unavailable at level 3, and stays so
     QVERIFY(f.ui.Shape79->isEnabled());
     QVERIFY(f.ui.Shape80->isEnabled());
-    QCOMPARE(f.PollCount, 22); // sizes keep their values until the next version read
+    QCOMPARE(f.Poll.PollCount, 22); // sizes keep their values until the next version read
     QVERIFY(std::all_of(f.SetpointValues.begin(), f.SetpointValues.end(),
                         [](int v) { return v == -1; }));
+    QVERIFY(!f.DipWord);
     QVERIFY(f.ui.ComboBoxCom->isEnabled());
 }
 
@@ -241,7 +242,7 @@ void TstConnection::levelChangeOnReconnect() {
     f.Disconnect();
     f.ui.EditMbAddr->setText(QStringLiteral("2"));
     rig.connect(1);
-    QCOMPARE(f.FeatureLevel, 4);
+    QCOMPARE(f.Poll.FeatureLevel, 4);
     QVERIFY(!f.ui.Shape47->isEnabled());
     QVERIFY(f.ui.Shape80->isEnabled());
     QVERIFY(f.ui.Shape79->isEnabled());

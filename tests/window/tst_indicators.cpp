@@ -20,7 +20,7 @@ struct Shown {
     }
     void show(const std::vector<std::pair<int, int>>& regs) {
         for (auto [r, v] : regs)
-            f->Regs[r] = static_cast<std::uint16_t>(v);
+            f->Poll.Regs[r] = static_cast<std::uint16_t>(v);
         f->ShowStatusBits();
         f->ShowValveStates();
     }

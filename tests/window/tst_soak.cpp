@@ -122,7 +122,7 @@ void TstSoak::pollsWritesAndCommandsUnderLineFaults() {
     auto record = [&](Step step) {
         seen.at(steps++) = {step,
                             f.Session.hComm != zlink::InvalidHandle,
-                            f.FailCount,
+                            f.Poll.FailCount,
                             f.DataValid,
                             rig.boxes.shown.size(),
                             rig.boxes.shown.empty() ? QString() : rig.boxes.shown.back().text};

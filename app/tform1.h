@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "device/setpoints.h"
 #include "link/modbusrtu.h"
 #include "session/pollcycle.h"
+#include "session/statusview.h"
 #include "ui_tform1.h"
 
 class QLabel;
@@ -105,6 +107,14 @@ class TForm1 : public QWidget {
         const zdevice::BitTable* data;
     };
     std::array<BitGroup, 4> BitGroups() const;
+    // The register image as the window shows it, at the accepted firmware level.
+    zsession::StatusView CurrentStatus() const;
+    // Calls `apply` for each bit indicator with what the view says of its indication.
+    void ForEachBitIndication(
+        const zsession::StatusView& view,
+        const std::function<void(const Indicator&, const zsession::IndicationView&)>& apply) const;
+    // Greys, or shows available, the bit indicators of one kind of availability: the look
+    // before any unit has answered.
     void SetGroupAvailable(zdevice::Availability availability, bool available);
     void SetTextValid(QLineEdit* edit, bool valid);
     void FillControlTables();

@@ -45,8 +45,7 @@ void TForm1::ShowSetpoints() {
 
     if (DataValid) {
         ui.EditSetpointChCount->setEnabled(true);
-        ui.EditSetpointChCount->setText(
-            QString::number(Poll.Regs[zdevice::RegSetpointChangeCounter]));
+        ui.EditSetpointChCount->setText(QString::number(CurrentStatus().setpointChangeCounter));
     } else {
         ui.EditSetpointChCount->setEnabled(false);
         ui.EditSetpointChCount->setText(QString());

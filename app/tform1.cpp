@@ -199,8 +199,7 @@ void TForm1::FormClose() {
         return;
     m_closed = true;
     TimerMb.stop();
-    if (Session.hComm != zlink::InvalidHandle)
-        zlink::CloseSerial(Session.hComm);
+    zsession::ClosePort(Session);
     zapp::SaveSettings(ui.ComboBoxCom->currentIndex(),
                        static_cast<std::int16_t>(ui.UpDown1->position()), Session.CommTimeout);
 }

@@ -10,6 +10,8 @@
 #include "app/apptexts.h"
 #include "app/tshape.h"
 
+namespace zapp {
+
 namespace {
 
 // A caption as it is read out: without its accelerator marks ("&&" stands for one "&").
@@ -209,3 +211,5 @@ void InstallAccessibility() {
     installed = true;
     QAccessible::installFactory(&Factory);
 }
+
+} // namespace zapp

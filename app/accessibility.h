@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zapp {
+
 // Installs, once per program, the accessible interfaces the window's own controls need beyond
 // what Qt gives them, so that a screen reader or a test tool can read and work the window:
 // - an indicator (TShape) is named by its caption and tells whether it is lit;
@@ -8,3 +10,5 @@
 //   nothing when it holds none (its caption reaches the reader as its label).
 // Call it before the first control is built, so that no control is met with another interface.
 void InstallAccessibility();
+
+} // namespace zapp

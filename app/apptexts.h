@@ -6,7 +6,7 @@
 
 // The window's own texts, exactly as the operator reads them. Texts of the unit's registers
 // and parameters live with the unit's description in device/; the link's reasons in link/.
-namespace texts {
+namespace zapp::texts {
 
 inline const QString AppTitle = QStringLiteral("Настройка блоков ZRT-1");
 
@@ -43,4 +43,4 @@ inline QString UnitFound(int address) {
     return QStringLiteral("Найден блок ZRT-1 с адресом %1.\n\n Подключиться?").arg(address);
 }
 
-} // namespace texts
+} // namespace zapp::texts

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 
+namespace zapp {
+
 namespace {
 
 void DrawPlug(QPainter& p) {
@@ -162,3 +164,5 @@ class PictureIconEngine : public QIconEngine {
 QIcon MakeButtonIcon(ButtonPicture picture) {
     return QIcon(new PictureIconEngine(picture));
 }
+
+} // namespace zapp

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+namespace zapp {
+
 // The pictures of the three connection buttons, drawn rather than loaded from files so that
 // they stay sharp at every screen density.
 enum class ButtonPicture {
@@ -22,3 +24,5 @@ QPixmap GreyedPicture(const QPixmap& picture);
 // An icon that draws the picture at whatever size and density it is shown at, when first shown,
 // with the grey version as its QIcon::Disabled pixmaps.
 QIcon MakeButtonIcon(ButtonPicture picture);
+
+} // namespace zapp

@@ -6,6 +6,8 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+namespace zapp {
+
 // Parsing the configuration files and mapping the font caches takes a few milliseconds of file
 // reading that does not depend on the display, while building the application's connection to
 // the display is mostly waiting for it. Fontconfig keeps one configuration a process and is safe
@@ -28,3 +30,5 @@ void FontConfigPreload::wait() {
     if (m_reader.joinable())
         m_reader.join();
 }
+
+} // namespace zapp

@@ -3,6 +3,8 @@
 // to the display, rather than when the window first measures a caption.
 #include <thread>
 
+namespace zapp {
+
 class FontConfigPreload {
   public:
     // Starts reading at once; where the system has no font configuration to read, does nothing.
@@ -19,3 +21,5 @@ class FontConfigPreload {
   private:
     std::thread m_reader;
 };
+
+} // namespace zapp

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace zapp {
+
 namespace {
 
 constexpr double DesignDpi = 120.0;
@@ -199,3 +201,5 @@ void BindButtonToAction(QAbstractButton* button, QAction* action) {
     QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
     QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
 }
+
+} // namespace zapp

@@ -8,6 +8,8 @@ namespace Ui {
 class TForm1;
 }
 
+namespace zapp {
+
 // The form is designed at 120 pixels per inch; this is the factor that brings its sizes to the
 // screen the form stands on (logical DPI / 120, so 0.8 on a standard 96-dpi desktop).
 double FormScale(const QWidget* form);
@@ -21,3 +23,5 @@ void SetUpForm(QWidget* form, Ui::TForm1& ui);
 // Binds a button to an action while the button keeps its own caption: the button is enabled
 // exactly when the action is, and clicking the button triggers the action.
 void BindButtonToAction(QAbstractButton* button, QAction* action);
+
+} // namespace zapp

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace zapp {
+
 namespace {
 
 bool CanTakeFocus(const QWidget* w) {
@@ -95,3 +97,5 @@ class LabelAcceleratorRule : public QObject {
 void ApplyLabelAcceleratorRule(QWidget* window) {
     new LabelAcceleratorRule(window);
 }
+
+} // namespace zapp

@@ -2,6 +2,8 @@
 
 class QWidget;
 
+namespace zapp {
+
 // The accelerator of a caption label ("&X" in a label that has a buddy) acts only while the
 // control it points to can take the focus: enabled, shown and focusable. Otherwise the key goes
 // on to the next control of the window with that letter, as if the label had none; with no such
@@ -13,3 +15,5 @@ class QWidget;
 //
 // Applies to every label-buddy pair of `window` that exists when it is called.
 void ApplyLabelAcceleratorRule(QWidget* window);
+
+} // namespace zapp

@@ -2,6 +2,8 @@
 
 #include "link/linktrace.h"
 
+namespace zapp {
+
 Q_LOGGING_CATEGORY(lcLink, "zrt1.link", QtInfoMsg)
 
 namespace {
@@ -18,3 +20,5 @@ void InstallLinkTrace(zlink::ModbusSession& session) {
     session.Trace = &writeTraceLine;
     session.TraceContext = nullptr;
 }
+
+} // namespace zapp

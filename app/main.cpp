@@ -8,13 +8,13 @@
 #include "app/tform1.h"
 
 int main(int argc, char** argv) {
-    FontConfigPreload fonts;
+    zapp::FontConfigPreload fonts;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(texts::AppTitle);
+    QApplication::setApplicationName(zapp::texts::AppTitle);
     // Ties the window to its menu entry and icon on the desktop.
     QApplication::setDesktopFileName(QStringLiteral(ZRT_DESKTOP_ID));
     try {
-        InstallRussianQtTexts();
+        zapp::InstallRussianQtTexts();
 
         fonts.wait();
         TForm1 Form1;
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // The standard display of an error that escaped everything else; the program then
         // ends normally.
-        QtMessageBoxes().Stop(nullptr, QString::fromLocal8Bit(e.what()));
+        zapp::QtMessageBoxes().Stop(nullptr, QString::fromLocal8Bit(e.what()));
     }
     return 0;
 }

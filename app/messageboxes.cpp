@@ -7,6 +7,8 @@
 
 #include "app/apptexts.h"
 
+namespace zapp {
+
 namespace {
 
 // Runs a modal box. Its text often holds what the operator typed or what the unit or the
@@ -43,3 +45,5 @@ void InstallRussianQtTexts() {
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
 }
+
+} // namespace zapp

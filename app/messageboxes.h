@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace zapp {
+
 // Every message box of the program goes through this small layer, so that the window's
 // behaviour can be driven and read in tests with a scripted stand-in.
 class MessageBoxes {
@@ -27,3 +29,5 @@ class QtMessageBoxes : public MessageBoxes {
     bool Question(QWidget* parent, const QString& text) override;
     void Information(QWidget* parent, const QString& caption, const QString& text) override;
 };
+
+} // namespace zapp

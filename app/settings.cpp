@@ -13,6 +13,8 @@
 #include <windows.h>
 #endif
 
+namespace zapp {
+
 namespace {
 
 const QString Section = QStringLiteral("Connection");
@@ -124,3 +126,5 @@ void SaveSettings(std::int32_t commPort, std::int32_t rtuAddr, std::int32_t time
     store.setValue(Section + QStringLiteral("/Timeout"), QString::number(timeout));
     store.sync();
 }
+
+} // namespace zapp

@@ -5,6 +5,8 @@
 
 #include "link/modbussession.h"
 
+namespace zapp {
+
 // The three connection values kept between runs, in the per-user settings store:
 // $XDG_CONFIG_HOME/Norvant/ZRT1Setup/1.0.conf, section [Connection], each as decimal text; on
 // Windows the registry key HKEY_CURRENT_USER\Software\Norvant\ZRT1Setup\1.0, sub-key
@@ -26,3 +28,5 @@ StoredSettings LoadSettings();
 
 // Writes the three values as decimal text; failures are silent.
 void SaveSettings(std::int32_t commPort, std::int32_t rtuAddr, std::int32_t timeout);
+
+} // namespace zapp

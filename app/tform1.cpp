@@ -6,6 +6,7 @@
 #include <QToolTip>
 
 #include "app/accessibility.h"
+#include "app/controlnames.h"
 #include "app/formsetup.h"
 #include "app/labelaccelerators.h"
 #include "app/linktracelog.h"
@@ -18,26 +19,26 @@
 #include "session/pollcycle.h"
 #include "session/port.h"
 
-TForm1::TForm1(MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(zapp::MessageBoxes* boxes, QWidget* parent) : QWidget(parent) {
     if (boxes) {
         m_boxes = boxes;
     } else {
-        m_ownBoxes = std::make_unique<QtMessageBoxes>();
+        m_ownBoxes = std::make_unique<zapp::QtMessageBoxes>();
         m_boxes = m_ownBoxes.get();
     }
-    InstallAccessibility();
+    zapp::InstallAccessibility();
     // The controls are built in the font they keep, the tool-tip font that start-up gives the
     // window, so that each is measured once rather than again after a change of font.
     setFont(QToolTip::font());
     ui.setupUi(this);
-    SetUpForm(this, ui);
-    ApplyLabelAcceleratorRule(this);
+    zapp::SetUpForm(this, ui);
+    zapp::ApplyLabelAcceleratorRule(this);
     TimerMb.setInterval(zsession::PollPeriodMs);
     // A coarse timer may fire up to 5 % early; polls keep their full 250 ms apart.
     TimerMb.setTimerType(Qt::PreciseTimer);
     TimerMb.setSingleShot(false);
     ConnectHandlers();
-    InstallLinkTrace(Session);
+    zapp::InstallLinkTrace(Session);
     FormCreate();
     // The idle-time rules are also in force before the first idle pass, so that the first frame
     // already shows every button as the rules have it.
@@ -63,7 +64,7 @@ void TForm1::ConnectHandlers() {
         {ui.ButtonBitCln, ui.ActionCmdRstAbnormal}, {ui.ButtonBitOil, ui.ActionCmdOil},
     };
     for (const auto& [button, action] : bindings)
-        BindButtonToAction(button, action);
+        zapp::BindButtonToAction(button, action);
 
     connect(ui.ActionConnect, &QAction::triggered, this, &TForm1::ActionConnectClick);
     connect(ui.ActionDisconnect, &QAction::triggered, this, &TForm1::ActionDisconnectClick);
@@ -120,24 +121,21 @@ void TForm1::FillControlTables() {
             byName.insert(name, child);
     }
 
-    int i = 0;
-    for (const auto& slot : zdevice::SetpointSlots) {
-        SetpointEdits[i] = Named<QLineEdit>(byName, slot.editName);
-        SetpointLabels[i] = slot.editName ? Named<QLabel>(byName, slot.labelName) : nullptr;
-        ++i;
+    for (int i = 0; i < zdevice::SetpointSlotCount; ++i) {
+        SetpointEdits[i] = Named<QLineEdit>(byName, zapp::SetpointNames[i].edit);
+        SetpointLabels[i] = Named<QLabel>(byName, zapp::SetpointNames[i].label);
     }
-    auto fill = [&byName](std::vector<Indicator>& table, const auto& entries) {
+    auto fill = [&byName](std::vector<Indicator>& table, const auto& names) {
         table.clear();
-        for (const auto& e : entries)
-            table.push_back(
-                {Named<TShape>(byName, e.shapeName), Named<QLabel>(byName, e.labelName)});
+        for (const zapp::IndicatorNames& n : names)
+            table.push_back({Named<TShape>(byName, n.shape), Named<QLabel>(byName, n.label)});
     };
-    fill(IoShapes, zdevice::IoTable);
-    fill(AbnormalShapes, zdevice::AbnormalTable);
-    fill(BlockReasonShapes, zdevice::BlockReasonTable);
-    fill(LastCmdShapes, zdevice::LastCommandTable);
-    fill(ValveState1Shapes, zdevice::ValveState1Entries);
-    fill(ValveState2Shapes, zdevice::ValveState2Entries);
+    fill(IoShapes, zapp::IoIndicatorNames);
+    fill(AbnormalShapes, zapp::AbnormalIndicatorNames);
+    fill(BlockReasonShapes, zapp::BlockReasonIndicatorNames);
+    fill(LastCmdShapes, zapp::LastCommandIndicatorNames);
+    fill(ValveState1Shapes, zapp::ValveState1Names);
+    fill(ValveState2Shapes, zapp::ValveState2Names);
     // Each caption names its indicator for assistive technology.
     for (const auto* table : {&IoShapes, &AbnormalShapes, &BlockReasonShapes, &LastCmdShapes,
                               &ValveState1Shapes, &ValveState2Shapes})
@@ -163,11 +161,11 @@ void TForm1::FormCreate() {
     ui.ComboBoxCom->setCurrentIndex(0);
     ui.EditMbAddr->setText(QStringLiteral("1"));
     ui.UpDown1->setPosition(1);
-    FeatureLevel = 0;
+    Poll.FeatureLevel = 0;
     Session.CommTimeout = zlink::DefaultCommTimeoutMs;
     Session.hComm = zlink::InvalidHandle;
 
-    const StoredSettings stored = LoadSettings();
+    const zapp::StoredSettings stored = zapp::LoadSettings();
     // An index outside the list leaves no port selected.
     ui.ComboBoxCom->setCurrentIndex(
         stored.commPort >= 0 && stored.commPort < ui.ComboBoxCom->count() ? stored.commPort : -1);
@@ -182,8 +180,9 @@ void TForm1::FormCreate() {
     ui.PageControl->setCurrentIndex(0);
 
     DataValid = false;
-    Regs.fill(0);
+    Poll.Regs.fill(0);
     SetpointValues.fill(-1);
+    DipWord.reset();
     ShowSetpoints();
     ShowStatusBits();
     ShowValveStates();
@@ -200,10 +199,9 @@ void TForm1::FormClose() {
         return;
     m_closed = true;
     TimerMb.stop();
-    if (Session.hComm != zlink::InvalidHandle)
-        zlink::CloseSerial(Session.hComm);
-    SaveSettings(ui.ComboBoxCom->currentIndex(), static_cast<std::int16_t>(ui.UpDown1->position()),
-                 Session.CommTimeout);
+    zsession::ClosePort(Session);
+    zapp::SaveSettings(ui.ComboBoxCom->currentIndex(),
+                       static_cast<std::int16_t>(ui.UpDown1->position()), Session.CommTimeout);
 }
 
 void TForm1::Button3Click() {

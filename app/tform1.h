@@ -4,13 +4,17 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/messageboxes.h"
 #include "device/indications.h"
-#include "device/registers.h"
+#include "device/setpoints.h"
 #include "link/modbusrtu.h"
+#include "session/pollcycle.h"
+#include "session/statusview.h"
 #include "ui_tform1.h"
 
 class QLabel;
@@ -20,13 +24,14 @@ class TShape;
 // The main window. It owns the whole state of a session with a unit for the life of the
 // program, and the handlers behind every control. The fields keep the names the operator
 // documentation and the form use (hComm, MbAddr, Regs, ...); the Modbus session fields live
-// in `Session` so that the link can work on them directly.
+// in `Session` so that the link can work on them directly, the poll's in `Poll` so that the
+// polling cycle can.
 class TForm1 : public QWidget {
     Q_OBJECT
 
   public:
     // `boxes` replaces the real message boxes (tests script them); null means the real ones.
-    explicit TForm1(MessageBoxes* boxes = nullptr, QWidget* parent = nullptr);
+    explicit TForm1(zapp::MessageBoxes* boxes = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     Ui::TForm1 ui;
@@ -36,18 +41,18 @@ class TForm1 : public QWidget {
 
     // --- session state --------------------------------------------------------------------
     zlink::ModbusSession Session; // hComm, MbAddr, CommTimeout, LastError, TxFrame, RxFrame
-    std::int32_t FailCount = 0;
+    zsession::PollState Poll;     // FailCount, FeatureLevel, PollCount, SetpointCount, Regs
     bool DataValid = false;
-    std::int32_t FeatureLevel = 0;
-    std::int32_t PollCount = 0;
-    std::int32_t SetpointCount = 0;
     bool RefreshSetpoints = false;
-    std::array<std::uint16_t, zdevice::RegisterCount> Regs{};
-    std::array<std::int32_t, 11> SetpointValues{};
+    // The parameters of the last accepted poll, slot by slot; -1 where there is none.
+    std::array<std::int32_t, zdevice::SetpointSlotCount> SetpointValues{};
+    // The DIP-switch word of the last accepted poll; none before the first one and after a
+    // disconnect.
+    std::optional<std::uint16_t> DipWord;
 
     // --- ordered tables of controls, filled once at start-up ------------------------------
-    std::array<QLineEdit*, 10> SetpointEdits{};
-    std::array<QLabel*, 10> SetpointLabels{};
+    std::array<QLineEdit*, zdevice::SetpointSlotCount> SetpointEdits{};
+    std::array<QLabel*, zdevice::SetpointSlotCount> SetpointLabels{};
     struct Indicator {
         TShape* shape;
         QLabel* label;
@@ -102,13 +107,21 @@ class TForm1 : public QWidget {
         const zdevice::BitTable* data;
     };
     std::array<BitGroup, 4> BitGroups() const;
+    // The register image as the window shows it, at the accepted firmware level.
+    zsession::StatusView CurrentStatus() const;
+    // Calls `apply` for each bit indicator with what the view says of its indication.
+    void ForEachBitIndication(
+        const zsession::StatusView& view,
+        const std::function<void(const Indicator&, const zsession::IndicationView&)>& apply) const;
+    // Greys, or shows available, the bit indicators of one kind of availability: the look
+    // before any unit has answered.
     void SetGroupAvailable(zdevice::Availability availability, bool available);
     void SetTextValid(QLineEdit* edit, bool valid);
     void FillControlTables();
     void ConnectHandlers();
-    MessageBoxes& Boxes() { return *m_boxes; }
+    zapp::MessageBoxes& Boxes() { return *m_boxes; }
 
-    std::unique_ptr<MessageBoxes> m_ownBoxes;
-    MessageBoxes* m_boxes = nullptr;
+    std::unique_ptr<zapp::MessageBoxes> m_ownBoxes;
+    zapp::MessageBoxes* m_boxes = nullptr;
     bool m_closed = false;
 };

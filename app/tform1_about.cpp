@@ -21,7 +21,8 @@ void TForm1::Button4Click() {
     const QString version = fromCp1251(GetVersionStr(file, "FileVersion", ""));
     const QString copyright = fromCp1251(GetVersionStr(file, "LegalCopyright", ""));
     const QString comment = fromCp1251(GetVersionStr(file, "Comments", ""));
-    const QString text = texts::AppTitle + QLatin1Char('\n') + texts::AboutVersionPrefix + version +
-                         QLatin1Char('\n') + copyright + QStringLiteral("\n\n") + comment;
-    Boxes().Information(this, texts::AboutCaption, text);
+    const QString text = zapp::texts::AppTitle + QLatin1Char('\n') +
+                         zapp::texts::AboutVersionPrefix + version + QLatin1Char('\n') + copyright +
+                         QStringLiteral("\n\n") + comment;
+    Boxes().Information(this, zapp::texts::AboutCaption, text);
 }

@@ -31,6 +31,6 @@ void TForm1::ActionSendCmd(QObject* sender) {
         return;
     }
     if (status != zsession::LinkStatus::Done)
-        Boxes().Stop(this, texts::CommandWriteFailed);
+        Boxes().Stop(this, zapp::texts::CommandWriteFailed);
     TimerMb.start();
 }

@@ -31,13 +31,13 @@ int TForm1::OpenCommPort() {
 }
 
 void TForm1::ShowLinkError(const QString& reason) {
-    Boxes().Stop(this, texts::LinkError(reason, DataValid));
+    Boxes().Stop(this, zapp::texts::LinkError(reason, DataValid));
 }
 
 void TForm1::ActionConnectClick() {
     Session.MbAddr = static_cast<std::uint8_t>(ParseMbAddr());
     if (Session.MbAddr == 0) {
-        Boxes().Stop(this, ui.EditMbAddr->text() + texts::BadAddressSuffix);
+        Boxes().Stop(this, ui.EditMbAddr->text() + zapp::texts::BadAddressSuffix);
         return;
     }
     Session.hComm = OpenCommPort();
@@ -45,7 +45,7 @@ void TForm1::ActionConnectClick() {
         ShowLinkError(QString::fromStdString(Session.LastError));
         return;
     }
-    FailCount = 0;
+    Poll.FailCount = 0;
     TimerMb.start();
 }
 
@@ -55,10 +55,11 @@ void TForm1::ActionDisconnectClick() {
 
 void TForm1::Disconnect() {
     zsession::ClosePort(Session);
-    Regs.fill(0);
+    Poll.Regs.fill(0);
     DataValid = false;
-    FeatureLevel = 0;
+    Poll.FeatureLevel = 0;
     SetpointValues.fill(-1);
+    DipWord.reset();
     ShowSetpoints();
     ShowStatusBits();
     ShowValveStates();
@@ -72,8 +73,7 @@ void TForm1::TimerMbTimer() {
     if (Session.hComm == zlink::InvalidHandle)
         return;
 
-    const zsession::PollResult poll = zsession::Poll(
-        Session, zsession::PollFields{FailCount, FeatureLevel, PollCount, SetpointCount, Regs});
+    const zsession::PollResult poll = zsession::Poll(Session, Poll.fields());
     switch (poll.outcome) {
     case zsession::PollOutcome::Tolerated:
         TimerMb.start();
@@ -84,7 +84,7 @@ void TForm1::TimerMbTimer() {
         Disconnect();
         return;
     case zsession::PollOutcome::VersionRefused:
-        Boxes().Stop(this, texts::VersionRefused(poll.version));
+        Boxes().Stop(this, zapp::texts::VersionRefused(poll.version));
         Disconnect();
         return;
     case zsession::PollOutcome::Accepted:
@@ -93,7 +93,10 @@ void TForm1::TimerMbTimer() {
 
     DataValid = true;
     ApplyFeatureLevel(poll.firstAccepted);
-    zsession::CopySetpoints(Regs, SetpointCount, SetpointValues);
+    const zsession::PolledSetpoints setpoints =
+        zsession::CopySetpoints(Poll.Regs, Poll.SetpointCount);
+    SetpointValues = setpoints.values;
+    DipWord = setpoints.dipWord;
 
     if (poll.firstAccepted || RefreshSetpoints) {
         ShowSetpoints();
@@ -110,7 +113,7 @@ void TForm1::ActionList1Update() {
     const bool paramsPage = valid && ui.PageControl->currentIndex() == 2;
 
     bool anyModified = false;
-    for (int i = 0; i < SetpointCount && i < static_cast<int>(SetpointEdits.size()); ++i)
+    for (int i = 0; i < Poll.SetpointCount && i < static_cast<int>(SetpointEdits.size()); ++i)
         if (SetpointEdits[i] && SetpointEdits[i]->isModified())
             anyModified = true;
 

@@ -7,12 +7,16 @@
 #include "app/tform1.h"
 #include "app/tshape.h"
 #include "device/firmware.h"
-#include "device/valvestates.h"
+#include "session/statusview.h"
 
 namespace {
 
-bool enabledInWindow(const QWidget* w) {
-    return w->isEnabledTo(w->window());
+// Shows an indicator and its caption available, or greys them.
+void ShowAvailable(const TForm1::Indicator& ind, bool available) {
+    ind.shape->setEnabled(available);
+    ind.shape->setPenColor(available ? zapp::ColorBtnText(ind.shape->palette())
+                                     : zapp::ColorBtnShadow(ind.shape->palette()));
+    ind.label->setEnabled(available);
 }
 
 } // namespace
@@ -27,25 +31,40 @@ std::array<TForm1::BitGroup, 4> TForm1::BitGroups() const {
     return groups;
 }
 
+zsession::StatusView TForm1::CurrentStatus() const {
+    return zsession::ViewStatus(Poll.Regs, Poll.FeatureLevel);
+}
+
+void TForm1::ForEachBitIndication(
+    const zsession::StatusView& view,
+    const std::function<void(const Indicator&, const zsession::IndicationView&)>& apply) const {
+    const std::array<BitGroup, 4> groups = BitGroups();
+    for (std::size_t t = 0; t < groups.size() && t < view.groups.size(); ++t) {
+        // Both follow zdevice::StatusBitTables, group for group and row for row.
+        Q_ASSERT(view.groups[t].table == groups[t].data);
+        const std::vector<Indicator>& shapes = *groups[t].shapes;
+        const std::vector<zsession::IndicationView>& indications = view.groups[t].indications;
+        for (std::size_t i = 0; i < shapes.size() && i < indications.size(); ++i)
+            apply(shapes[i], indications[i]);
+    }
+}
+
 void TForm1::SetGroupAvailable(zdevice::Availability availability, bool available) {
     for (const BitGroup& group : BitGroups()) {
         for (std::size_t i = 0; i < group.shapes->size(); ++i) {
-            if ((*group.data)[i].availability != availability)
-                continue;
-            const Indicator& ind = (*group.shapes)[i];
-            ind.shape->setEnabled(available);
-            ind.shape->setPenColor(available ? ColorBtnText(ind.shape->palette())
-                                             : ColorBtnShadow(ind.shape->palette()));
-            ind.label->setEnabled(available);
+            if ((*group.data)[i].availability == availability)
+                ShowAvailable((*group.shapes)[i], available);
         }
     }
 }
 
 void TForm1::ApplyFeatureLevel(bool firstAcceptedPoll) {
-    using zdevice::Availability;
-    SetGroupAvailable(Availability::HardwareInterlock,
-                      zdevice::IsAvailable(Availability::HardwareInterlock, FeatureLevel));
-    if (zdevice::HasIntermediateSlot(FeatureLevel)) {
+    // Each indicator is greyed exactly when the unit's firmware lacks its indication.
+    ForEachBitIndication(CurrentStatus(),
+                         [](const Indicator& ind, const zsession::IndicationView& indication) {
+                             ShowAvailable(ind, indication.supported);
+                         });
+    if (zdevice::HasIntermediateSlot(Poll.FeatureLevel)) {
         if (firstAcceptedPoll) {
             ui.ComboBoxIndMedUdef->setEnabled(true);
             ui.Label101->setEnabled(true);
@@ -55,28 +74,24 @@ void TForm1::ApplyFeatureLevel(bool firstAcceptedPoll) {
         ui.ComboBoxIndMedUdef->setEnabled(false);
         ui.Label101->setEnabled(false);
     }
-    SetGroupAvailable(Availability::Failure,
-                      zdevice::IsAvailable(Availability::Failure, FeatureLevel));
-    SetGroupAvailable(Availability::LocalControl,
-                      zdevice::IsAvailable(Availability::LocalControl, FeatureLevel));
 }
 
 void TForm1::ShowStatusBits() {
-    for (const BitGroup& group : BitGroups()) {
-        const std::uint16_t reg = Regs[group.data->reg];
-        for (std::size_t i = 0; i < group.shapes->size(); ++i) {
-            TShape* shape = (*group.shapes)[i].shape;
-            const bool lit = (reg & (1u << i)) && enabledInWindow(shape);
-            shape->setBrushColor(lit ? ColorLime() : ColorBtnFace(shape->palette()));
-        }
-    }
+    ForEachBitIndication(
+        CurrentStatus(), [](const Indicator& ind, const zsession::IndicationView& indication) {
+            // An indication the unit lacks never lights.
+            const bool lit = indication.lit && indication.supported;
+            ind.shape->setBrushColor(lit ? zapp::ColorLime()
+                                         : zapp::ColorBtnFace(ind.shape->palette()));
+        });
 }
 
 void TForm1::ShowValveStates() {
     auto light = [](std::vector<Indicator>& table, int entry) {
         for (int i = 0; i < static_cast<int>(table.size()); ++i) {
             TShape* shape = table[i].shape;
-            shape->setBrushColor(i == entry ? ColorLime() : ColorBtnFace(shape->palette()));
+            shape->setBrushColor(i == entry ? zapp::ColorLime()
+                                            : zapp::ColorBtnFace(shape->palette()));
         }
     };
     if (!DataValid) {
@@ -86,10 +101,11 @@ void TForm1::ShowValveStates() {
         ui.EditCmdCount->setText(QString());
         return;
     }
-    light(ValveState1Shapes, zdevice::ValveState1Entry(Regs[zdevice::RegValveStateDetailed]));
-    light(ValveState2Shapes, zdevice::ValveState2Entry(Regs[zdevice::RegValveStateShort]));
+    const zsession::StatusView view = CurrentStatus();
+    light(ValveState1Shapes, view.valveState1Entry);
+    light(ValveState2Shapes, view.valveState2Entry);
     ui.EditCmdCount->setEnabled(true);
-    ui.EditCmdCount->setText(QString::number(Regs[zdevice::RegCommandCounter]));
+    ui.EditCmdCount->setText(QString::number(view.commandCounter));
 }
 
 void TForm1::SetTextValid(QLineEdit* edit, bool valid) {

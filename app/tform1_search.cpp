@@ -24,17 +24,17 @@ void TForm1::ActionSearchExecute() {
         if (probe.status == zsession::LinkStatus::PortFailed) {
             Disconnect();
             QApplication::restoreOverrideCursor();
-            Session.LastError += texts::SearchEndedSuffix.toStdString();
+            Session.LastError += zapp::texts::SearchEndedSuffix.toStdString();
             Boxes().Stop(this, QString::fromStdString(Session.LastError));
             return;
         }
         // Offered are exactly the units the polling cycle would accept.
         if (probe.offered()) {
             ++found;
-            if (Boxes().Question(this, texts::UnitFound(address))) {
+            if (Boxes().Question(this, zapp::texts::UnitFound(address))) {
                 ui.UpDown1->setPosition(address);
                 QApplication::restoreOverrideCursor();
-                FailCount = 0;
+                Poll.FailCount = 0;
                 TimerMb.start();
                 return;
             }
@@ -42,6 +42,7 @@ void TForm1::ActionSearchExecute() {
     }
     Disconnect();
     QApplication::restoreOverrideCursor();
-    Boxes().Information(this, texts::AppTitle,
-                        found == 0 ? texts::SearchNothingFound : texts::SearchNoMoreFound);
+    Boxes().Information(this, zapp::texts::AppTitle,
+                        found == 0 ? zapp::texts::SearchNothingFound
+                                   : zapp::texts::SearchNoMoreFound);
 }

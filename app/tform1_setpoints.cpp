@@ -34,31 +34,31 @@ void TForm1::ShowSetpoint(QLineEdit* edit, std::int32_t value, int slot) {
 }
 
 void TForm1::ShowSetpoints() {
-    for (int i = 0; i < SetpointCount; ++i) {
+    for (int i = 0; i < Poll.SetpointCount; ++i) {
         if (SetpointEdits[i]) {
             ShowSetpoint(SetpointEdits[i], SetpointValues[i], i);
             SetpointEdits[i]->setModified(false);
-        } else if (zdevice::HasIntermediateSlot(FeatureLevel) && i == SetpointCount - 1) {
+        } else if (zdevice::HasIntermediateSlot(Poll.FeatureLevel) && i == Poll.SetpointCount - 1) {
             ui.ComboBoxIndMedUdef->setCurrentIndex(SetpointValues[i] != 0 ? 1 : 0);
         }
     }
 
     if (DataValid) {
         ui.EditSetpointChCount->setEnabled(true);
-        ui.EditSetpointChCount->setText(QString::number(Regs[zdevice::RegSetpointChangeCounter]));
+        ui.EditSetpointChCount->setText(QString::number(CurrentStatus().setpointChangeCounter));
     } else {
         ui.EditSetpointChCount->setEnabled(false);
         ui.EditSetpointChCount->setText(QString());
     }
 
     QLineEdit* dipFields[] = {ui.EditDIPMbAddr, ui.EditDIPSolenoidPwr, ui.EditDIPKvoKvzInversion};
-    if (SetpointValues[SetpointCount] == -1) {
+    if (!DipWord) {
         for (QLineEdit* e : dipFields) {
             e->setEnabled(false);
             e->setText(QString());
         }
     } else {
-        const std::uint16_t dip = Regs[zdevice::RegDipWord];
+        const std::uint16_t dip = *DipWord;
         for (QLineEdit* e : dipFields)
             e->setEnabled(true);
         ui.EditDIPMbAddr->setText(QString::number(zdevice::DipAddress(dip)));
@@ -68,7 +68,7 @@ void TForm1::ShowSetpoints() {
 }
 
 void TForm1::EditSetpoinstChange(QObject* sender) {
-    for (int i = 0; i < SetpointCount; ++i) {
+    for (int i = 0; i < Poll.SetpointCount; ++i) {
         if (SetpointEdits[i] && SetpointEdits[i] == sender) {
             std::int32_t ignored = 0;
             SetTextValid(SetpointEdits[i], ReadSetpointEdit(SetpointEdits[i], ignored, i));
@@ -88,17 +88,17 @@ void TForm1::ActionEscSetpointsExecute() {
 void TForm1::ActionWrSetpointsExecute() {
     TimerMb.stop();
     zsession::SetpointInput input;
-    for (int i = 0; i < SetpointCount; ++i)
+    for (int i = 0; i < Poll.SetpointCount; ++i)
         if (SetpointEdits[i] && SetpointLabels[i])
             input.texts[i] = SetpointEdits[i]->text().toStdString();
     input.intermediateOn = ui.ComboBoxIndMedUdef->currentIndex() != 0;
 
     const zsession::SetpointPlan plan =
-        zsession::PlanSetpointWrite(input, SetpointCount, FeatureLevel);
+        zsession::PlanSetpointWrite(input, Poll.SetpointCount, Poll.FeatureLevel);
     if (!plan.ok()) {
         const int i = plan.badSlot;
         Boxes().Stop(this, SetpointLabels[i]->text() + QLatin1Char(' ') + SetpointEdits[i]->text() +
-                               texts::BadValueSuffix);
+                               zapp::texts::BadValueSuffix);
         SetpointEdits[i]->setFocus();
         TimerMb.start();
         return;
@@ -114,7 +114,7 @@ void TForm1::ActionWrSetpointsExecute() {
         break;
     case zsession::LinkStatus::NoAnswer:
         RefreshSetpoints = false;
-        Boxes().Stop(this, texts::SetpointWriteFailed);
+        Boxes().Stop(this, zapp::texts::SetpointWriteFailed);
         break;
     }
     TimerMb.start();

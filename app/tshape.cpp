@@ -11,8 +11,8 @@ constexpr double DesignDpi = 120.0;
 } // namespace
 
 TShape::TShape(QWidget* parent)
-    : QWidget(parent), m_brushColor(ColorBtnShadow(palette())),
-      m_penColor(ColorBtnText(palette())) {
+    : QWidget(parent), m_brushColor(zapp::ColorBtnShadow(palette())),
+      m_penColor(zapp::ColorBtnText(palette())) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QWidget>
 
+namespace zapp {
+
 // Fill of a lit indicator: pure green.
 inline QColor ColorLime() {
     return QColor(0, 255, 0);
@@ -22,6 +24,8 @@ inline QColor ColorBtnText(const QPalette& palette) {
 inline QColor ColorBtnShadow(const QPalette& palette) {
     return palette.color(QPalette::Dark);
 }
+
+} // namespace zapp
 
 // A round status indicator: a circle filled with the brush colour and outlined with the pen
 // colour, centred in the widget. The colours are painted as set; whether the indication is

@@ -14,7 +14,7 @@
 
 namespace {
 
-class SilentBoxes : public MessageBoxes {
+class SilentBoxes : public zapp::MessageBoxes {
   public:
     void Stop(QWidget*, const QString&) override { ++errors; }
     bool Question(QWidget*, const QString&) override { return false; }

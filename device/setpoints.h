@@ -7,34 +7,29 @@
 namespace zdevice {
 
 struct SetpointSlot {
-    int reg;               // holding register of the slot
-    const char* editName;  // object name of the slot's edit, nullptr when it has none
-    const char* labelName; // object name of the caption label, nullptr when it has none
-    const char* caption;   // caption text (also repeated by the invalid-value message)
-    const char* unit;      // unit of the value, nullptr when it is not a measure
+    int reg;             // holding register of the slot
+    const char* caption; // caption text (also repeated by the invalid-value message)
+    const char* unit;    // unit of the value, nullptr when it is not a measure
 };
 
 constexpr int SetpointSlotCount = 10;
 
-// In screen order, top to bottom. Slot 8 has no control at all (always written as 0); slot 9
-// is shown by the drop-down list named below, not by an edit.
+// In screen order, top to bottom. Slot 8 has no caption of its own (always written as 0); slot 9
+// is a choice of two, not a typed value.
 inline constexpr SetpointSlot SetpointSlots[SetpointSlotCount] = {
-    {13, "EditOpenKVZ", "Label3", "Время схода с КВЗ (3...255 с, 0 - откл.):", "с"},
-    {14, "EditCloseKVO", "Label4", "Время схода с КВО (3-255 c, 0 - откл.):", "с"},
-    {15, "EditOpen", "Label5", "Время дохода до КВО (3...255 c):", "с"},
-    {16, "EditClose", "Label6", "Время дохода до КВЗ (3...255 c):", "с"},
-    {17, "EditOpenEnd", "Label7", "Время дожима на открытие (0...255 c):", "с"},
-    {18, "EditCloseEnd", "Label8", "Время дожима на закрытие (0...255 c):", "с"},
-    {19, "EditStop", "Label9", "Пауза после исполнения команды (3...255 c):", "с"},
-    {20, "EditDebounce", "Label10", "Антидребезг КВ (50...1000 мс):", "мс"},
-    {21, nullptr, nullptr, nullptr, nullptr},
-    {22, nullptr, nullptr,
-     "Индикация промежуточного состояния светодиодами и выходами ОТКРЫТ и ЗАКРЫТ:", nullptr},
+    {13, "Время схода с КВЗ (3...255 с, 0 - откл.):", "с"},
+    {14, "Время схода с КВО (3-255 c, 0 - откл.):", "с"},
+    {15, "Время дохода до КВО (3...255 c):", "с"},
+    {16, "Время дохода до КВЗ (3...255 c):", "с"},
+    {17, "Время дожима на открытие (0...255 c):", "с"},
+    {18, "Время дожима на закрытие (0...255 c):", "с"},
+    {19, "Пауза после исполнения команды (3...255 c):", "с"},
+    {20, "Антидребезг КВ (50...1000 мс):", "мс"},
+    {21, nullptr, nullptr},
+    {22, "Индикация промежуточного состояния светодиодами и выходами ОТКРЫТ и ЗАКРЫТ:", nullptr},
 };
 
 // Slot 9: whether the OPEN and CLOSED LEDs and outputs light up in the intermediate state.
-inline constexpr const char* IntermediateListName = "ComboBoxIndMedUdef";
-inline constexpr const char* IntermediateLabelName = "Label101";
 inline constexpr const char* IntermediateListTexts[2] = {"Не горят, разомкнуты", "Горят, замкнуты"};
 
 // The slot that carries no value of its own and is always written as 0.

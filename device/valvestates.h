@@ -28,43 +28,41 @@ constexpr std::uint16_t StepWaiting = 26;     // command waiting for the pause t
 constexpr std::uint16_t ClosingStepOffset = 20;
 
 struct ValveStateEntry {
-    int code;              // the register value it stands for; -1 for the hidden entry
-    const char* shapeName; // object name of the indicator
-    const char* labelName; // object name of its caption label
+    int code; // the register value it stands for; -1 for the hidden entry
     const char* caption;
     bool hidden; // never shown: the indicator and its label stay invisible
 };
 
 inline constexpr ValveStateEntry ValveState1Entries[] = {
-    {0, "Shape32", "Label11", "Неисправность блока", false},
-    {1, "Shape33", "Label19", "Закрыт", false},
-    {21, "Shape53", "Label34", "Сход с КВЗ", false},
-    {22, "Shape54", "Label35", "Доход до КВО", false},
-    {23, "Shape55", "Label36", "Дожим открытия", false},
-    {24, "Shape56", "Label37", "Прерывание открытия", false},
-    {25, "Shape57", "Label38", "Стоп открытия", false},
-    {26, "Shape58", "Label48", "Ожидание открытия", false},
-    {3, "Shape59", "Label49", "Открыт", false},
-    {41, "Shape60", "Label57", "Сход с КВО", false},
-    {42, "Shape61", "Label74", "Доход до КВЗ", false},
-    {43, "Shape62", "Label75", "Дожим закрытия", false},
-    {44, "Shape63", "Label76", "Прерывание закрытия", false},
-    {45, "Shape64", "Label77", "Стоп закрытия", false},
-    {46, "Shape65", "Label78", "Ожидание закрытия", false},
-    {5, "Shape66", "Label79", "Промежуточное", false},
-    {6, "Shape67", "Label80", "Неопределенное", false},
-    {-1, "Shape75", "Label87", "Неизвестное", true},
+    {0, "Неисправность блока", false},
+    {1, "Закрыт", false},
+    {21, "Сход с КВЗ", false},
+    {22, "Доход до КВО", false},
+    {23, "Дожим открытия", false},
+    {24, "Прерывание открытия", false},
+    {25, "Стоп открытия", false},
+    {26, "Ожидание открытия", false},
+    {3, "Открыт", false},
+    {41, "Сход с КВО", false},
+    {42, "Доход до КВЗ", false},
+    {43, "Дожим закрытия", false},
+    {44, "Прерывание закрытия", false},
+    {45, "Стоп закрытия", false},
+    {46, "Ожидание закрытия", false},
+    {5, "Промежуточное", false},
+    {6, "Неопределенное", false},
+    {-1, "Неизвестное", true},
 };
 
 inline constexpr ValveStateEntry ValveState2Entries[] = {
-    {0, "Shape68", "Label58", "Неисправность блока", false},
-    {1, "Shape69", "Label81", "Закрыт", false},
-    {2, "Shape70", "Label82", "Открытие", false},
-    {3, "Shape71", "Label83", "Открыт", false},
-    {4, "Shape72", "Label84", "Закрытие", false},
-    {5, "Shape73", "Label85", "Промежуточное", false},
-    {6, "Shape74", "Label86", "Неопределенное", false},
-    {7, "Shape76", "Label88", "Неизвестное", true},
+    {0, "Неисправность блока", false},
+    {1, "Закрыт", false},
+    {2, "Открытие", false},
+    {3, "Открыт", false},
+    {4, "Закрытие", false},
+    {5, "Промежуточное", false},
+    {6, "Неопределенное", false},
+    {7, "Неизвестное", true},
 };
 
 // Titles of the two lists as the window frames them.

@@ -1,5 +1,7 @@
 #include "session/pollcycle.h"
 
+#include <algorithm>
+
 #include "device/firmware.h"
 #include "link/modbusrtu.h"
 
@@ -53,12 +55,15 @@ PollResult Poll(zlink::ModbusSession& s, const PollFields& f) {
     return {PollOutcome::Accepted, first, version};
 }
 
-void CopySetpoints(const RegisterImage& regs, int setpointCount,
-                   std::array<std::int32_t, 11>& values) {
-    for (int i = 0; i < setpointCount; ++i)
-        values[static_cast<std::size_t>(i)] =
+PolledSetpoints CopySetpoints(const RegisterImage& regs, int setpointCount) {
+    PolledSetpoints out;
+    out.values.fill(-1);
+    const int count = std::clamp(setpointCount, 0, zdevice::SetpointSlotCount);
+    for (int i = 0; i < count; ++i)
+        out.values[static_cast<std::size_t>(i)] =
             regs[static_cast<std::size_t>(zdevice::RegFirstSetpoint + i)];
-    values[static_cast<std::size_t>(setpointCount)] = regs[zdevice::RegDipWord];
+    out.dipWord = regs[zdevice::RegDipWord];
+    return out;
 }
 
 } // namespace zsession

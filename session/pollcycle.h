@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "device/registers.h"
+#include "device/setpoints.h"
 #include "link/modbussession.h"
 
 // The polling cycle with a unit: the first read that learns the firmware version and fixes the
@@ -48,12 +49,18 @@ struct PollResult {
 // that version, only a complete block changes Regs.
 PollResult Poll(zlink::ModbusSession& session, const PollFields& fields);
 
-// The parameter copy of an accepted poll: slots 0 to setpointCount - 1 from registers 13 on,
-// then the DIP word at index setpointCount.
-void CopySetpoints(const RegisterImage& regs, int setpointCount,
-                   std::array<std::int32_t, 11>& values);
+// The parameters and the DIP word of an accepted poll.
+struct PolledSetpoints {
+    // Slots 0 to setpointCount - 1 from registers 13 on; -1 for the slots the unit lacks.
+    std::array<std::int32_t, zdevice::SetpointSlotCount> values{};
+    std::uint16_t dipWord = 0;
+};
 
-// A session's poll state held in one place, for front ends that keep no fields of their own.
+// The parameter copy of an accepted poll from the register image, for a unit with
+// `setpointCount` parameter slots (at most zdevice::SetpointSlotCount are copied).
+PolledSetpoints CopySetpoints(const RegisterImage& regs, int setpointCount);
+
+// A session's poll state held in one place, as the window and zrt1ctl keep it.
 struct PollState {
     std::int32_t FailCount = 0;
     std::int32_t FeatureLevel = 0;

@@ -1,7 +1,6 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <set>
 #include <string>
 
 #include "device/commands.h"
@@ -52,29 +51,6 @@ TEST(BitTables, RowsFollowTheBitsOfTheirRegister) {
     EXPECT_EQ(StatusBitTables[3].reg, RegLastCommand);
 }
 
-TEST(BitTables, EveryIndicatorAndLabelIsNamedOnce) {
-    std::set<std::string> names;
-    std::size_t count = 0;
-    for (const BitTable& table : StatusBitTables) {
-        for (const BitIndication& e : table) {
-            names.insert(e.shapeName);
-            names.insert(e.labelName);
-            count += 2;
-        }
-    }
-    for (const ValveStateEntry& e : ValveState1Entries) {
-        names.insert(e.shapeName);
-        names.insert(e.labelName);
-        count += 2;
-    }
-    for (const ValveStateEntry& e : ValveState2Entries) {
-        names.insert(e.shapeName);
-        names.insert(e.labelName);
-        count += 2;
-    }
-    EXPECT_EQ(names.size(), count);
-}
-
 TEST(BitTables, AvailabilityFollowsTheFeatureLevel) {
     struct Case {
         const BitTable& table;
@@ -108,13 +84,8 @@ TEST(BitTables, AvailabilityFollowsTheFeatureLevel) {
 
 TEST(BitTables, CaptionsOfTheWindow) {
     EXPECT_STREQ(IoTable[15].caption, "Режим внешнего упр. МЕСТНЫЙ");
-    EXPECT_STREQ(IoTable[15].shapeName, "Shape80");
     EXPECT_STREQ(BlockReasonTable[10].caption, "Аппаратная блокировка");
     EXPECT_STREQ(BlockReasonTable[13].caption, "Авария");
-    EXPECT_STREQ(BlockReasonTable[13].shapeName, "Shape79");
-    // Rows 5 and 6 of this group have their labels the other way round.
-    EXPECT_STREQ(BlockReasonTable[5].labelName, "Label45");
-    EXPECT_STREQ(BlockReasonTable[6].labelName, "Label44");
     EXPECT_STREQ(AbnormalTable[13].caption, "Превышено время дохода КВЗ");
     EXPECT_STREQ(LastCommandTable[12].caption, "Сброс защит с внешних кнопок");
 }
@@ -157,7 +128,6 @@ TEST(ValveStates, OnlyTheLastEntryOfEachListIsHidden) {
     for (int i = 0; i < ValveState2EntryCount; ++i)
         EXPECT_EQ(ValveState2Entries[i].hidden, i == 7) << i;
     EXPECT_STREQ(ValveState1Entries[17].caption, "Неизвестное");
-    EXPECT_STREQ(ValveState2Entries[7].shapeName, "Shape76");
 }
 
 TEST(Firmware, VersionSizesTheSession) {
@@ -204,11 +174,8 @@ TEST(Setpoints, SlotsAndTheirControls) {
         SCOPED_TRACE(i);
         EXPECT_EQ(SetpointSlots[i].reg, RegFirstSetpoint + i);
         const bool hasEdit = i < 8;
-        EXPECT_EQ(SetpointSlots[i].editName != nullptr, hasEdit);
-        EXPECT_EQ(SetpointSlots[i].labelName != nullptr, hasEdit);
+        EXPECT_EQ(SlotHasEdit(i), hasEdit);
     }
-    EXPECT_STREQ(SetpointSlots[0].labelName, "Label3");
-    EXPECT_STREQ(SetpointSlots[7].editName, "EditDebounce");
     // The first caption writes the seconds with the Cyrillic letter, the next ones with the
     // Latin c; the invalid-value message repeats them byte for byte.
     EXPECT_NE(std::strstr(SetpointSlots[0].caption, "255 \xD1\x81, 0"), nullptr);

@@ -54,11 +54,11 @@ int main(int argc, char* argv[]) {
     QWidget form;
     Ui::TForm1 ui;
     ui.setupUi(&form);
-    SetUpForm(&form, ui);
+    zapp::SetUpForm(&form, ui);
     form.setFont(font);
     if (lit) {
         for (TShape* shape : form.findChildren<TShape*>())
-            shape->setBrushColor(ColorLime());
+            shape->setBrushColor(zapp::ColorLime());
     }
     form.show();
 

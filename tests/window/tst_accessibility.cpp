@@ -126,9 +126,9 @@ void TstAccessibility::indicatorsTellTheirCaptionAndState_data() {
     const QStringList none;
     const QStringList v3 = {"--unit", "1:3", "--set", "1=65535"};
     const QStringList v1 = {"--unit", "1:1", "--set", "1=65535"};
-    const QString lit = texts::IndicatorLit;
-    const QString unlit = texts::IndicatorUnlit;
-    const QString na = texts::IndicatorUnavailable;
+    const QString lit = zapp::texts::IndicatorLit;
+    const QString unlit = zapp::texts::IndicatorUnlit;
+    const QString na = zapp::texts::IndicatorUnavailable;
     QTest::newRow("idle, available") << none << "Shape1"
                                      << "КВО включен" << unlit;
     QTest::newRow("idle, lubrication") << none << "Shape41"
@@ -182,8 +182,8 @@ void TstAccessibility::indicatorsTellTheirCaptionAndState() {
     QCOMPARE(a->text(QAccessible::Description), state);
     QCOMPARE(a->text(QAccessible::Value), state);
     QCOMPARE(bool(a->state().checkable), true);
-    QCOMPARE(bool(a->state().checked), state == texts::IndicatorLit);
-    QCOMPARE(bool(a->state().disabled), state == texts::IndicatorUnavailable);
+    QCOMPARE(bool(a->state().checked), state == zapp::texts::IndicatorLit);
+    QCOMPARE(bool(a->state().disabled), state == zapp::texts::IndicatorUnavailable);
 }
 
 void TstAccessibility::everyIndicatorIsNamedByItsCaption() {

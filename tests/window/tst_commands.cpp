@@ -50,13 +50,13 @@ void TstCommands::unansweredCommandKeepsTheConnection() {
     QVERIFY(rig.startSim({}));
     TForm1& f = rig.makeForm();
     rig.connect(1);
-    f.FailCount = 2;
+    f.Poll.FailCount = 2;
     kill(rig.sim->pid(), SIGSTOP);
     f.ActionSendCmd(f.ui.ActionCmdStop);
     kill(rig.sim->pid(), SIGCONT);
     QCOMPARE(rig.boxes.texts(),
              QStringList{QStringLiteral("Ошибка записи команды управления в блок.")});
-    QCOMPARE(f.FailCount, 2); // the polling cycle's count is not the command's business
+    QCOMPARE(f.Poll.FailCount, 2); // the polling cycle's count is not the command's business
     QVERIFY(f.Session.hComm != zlink::InvalidHandle);
     QVERIFY(f.TimerMb.isActive());
     QVERIFY(f.DataValid);
@@ -82,17 +82,17 @@ void TstCommands::openCommandMovesTheValve() {
     QVERIFY(rig.startSim({"--time-scale", "50", "--travel", "5"}));
     TForm1& f = rig.makeForm();
     rig.connect(1);
-    QCOMPARE(f.Regs[3], std::uint16_t(1)); // closed
+    QCOMPARE(f.Poll.Regs[3], std::uint16_t(1)); // closed
     f.ActionSendCmd(f.ui.ActionCmdOpen);
     QVERIFY(QTest::qWaitFor(
         [&] {
             rig.tick();
-            return f.Regs[3] == 3;
+            return f.Poll.Regs[3] == 3;
         },
         10000));
-    QCOMPARE(f.Regs[6] & 1, 1); // open, remote
+    QCOMPARE(f.Poll.Regs[6] & 1, 1); // open, remote
     QVERIFY(f.ui.EditCmdCount->text().toInt() >= 1);
-    QCOMPARE(f.ui.Shape59->brushColor(), ColorLime()); // list 1: "Открыт"
+    QCOMPARE(f.ui.Shape59->brushColor(), zapp::ColorLime()); // list 1: "Открыт"
 }
 
 QTEST_MAIN(TstCommands)

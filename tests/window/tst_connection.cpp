@@ -76,16 +76,18 @@ void TstConnection::firstTickReadsVersionThenPolls() {
     QCOMPARE(req[2], ReadRequestHex(1, pollCount));
 
     QVERIFY(f.DataValid);
-    QCOMPARE(f.FeatureLevel, version);
-    QCOMPARE(f.PollCount, pollCount);
-    QCOMPARE(f.SetpointCount, pollCount == 23 ? 10 : 8);
-    QCOMPARE(f.Regs[22], std::uint16_t(pollCount == 23 ? 1 : 0));
+    QCOMPARE(f.Poll.FeatureLevel, version);
+    QCOMPARE(f.Poll.PollCount, pollCount);
+    QCOMPARE(f.Poll.SetpointCount, pollCount == 23 ? 10 : 8);
+    QCOMPARE(f.Poll.Regs[22], std::uint16_t(pollCount == 23 ? 1 : 0));
 
     auto looksAvailable = [](TShape* s, QLabel* l) {
-        return s->isEnabled() && l->isEnabled() && s->penColor() == ColorBtnText(s->palette());
+        return s->isEnabled() && l->isEnabled() &&
+               s->penColor() == zapp::ColorBtnText(s->palette());
     };
     auto looksUnavailable = [](TShape* s, QLabel* l) {
-        return !s->isEnabled() && !l->isEnabled() && s->penColor() == ColorBtnShadow(s->palette());
+        return !s->isEnabled() && !l->isEnabled() &&
+               s->penColor() == zapp::ColorBtnShadow(s->palette());
     };
     auto check = [&](TShape* s, QLabel* l, bool available) {
         return available ? looksAvailable(s, l) : looksUnavailable(s, l);
@@ -116,7 +118,7 @@ void TstConnection::unsupportedVersionsEndTheConnection_data() {
     QTest::newRow("v6") << 6
                         << QStringLiteral("Версия ПО блока (6) не поддерживается. Загрузите более "
                                           "новую версию программы с сайта производителя ") +
-                               texts::MakerWebAddress + QStringLiteral(". ")
+                               zapp::texts::MakerWebAddress + QStringLiteral(". ")
                         << 23;
     QTest::newRow("v0") << 0 << QStringLiteral("Неизвестная версия ПО блока (0).") << 22;
 }
@@ -133,7 +135,7 @@ void TstConnection::unsupportedVersionsEndTheConnection() {
     QCOMPARE(rig.boxes.shown[0].kind, QStringLiteral("stop"));
     QCOMPARE(f.Session.hComm, zlink::InvalidHandle);
     QVERIFY(!f.DataValid);
-    QCOMPARE(f.FeatureLevel, 0);
+    QCOMPARE(f.Poll.FeatureLevel, 0);
     QVERIFY(!f.TimerMb.isActive());
     const auto req = rig.requests(2);
     QCOMPARE(req.size(), std::size_t(2)); // the later ticks found the port closed
@@ -168,12 +170,12 @@ void TstConnection::failedPollsAfterAcceptedPollCarryThePrefix() {
     kill(rig.sim->pid(), SIGSTOP);
     rig.tick(2);
     QVERIFY(rig.boxes.shown.empty());
-    QCOMPARE(f.FailCount, 2);
+    QCOMPARE(f.Poll.FailCount, 2);
     QCOMPARE(f.ui.EditCmdCount->text(), QStringLiteral("42"));
     // ... an accepted poll starts the count again ...
     kill(rig.sim->pid(), SIGCONT);
     rig.tick();
-    QCOMPARE(f.FailCount, 0);
+    QCOMPARE(f.Poll.FailCount, 0);
     kill(rig.sim->pid(), SIGSTOP);
     rig.tick(2);
     QVERIFY(rig.boxes.shown.empty());
@@ -219,21 +221,22 @@ void TstConnection::disconnectEmptiesDisplaysButKeepsAvailability() {
     QVERIFY(rig.startSim({"--unit", "1:3", "--set", "1=0xFFFF", "--set", "7=9"}));
     TForm1& f = rig.makeForm();
     rig.connect(1);
-    QCOMPARE(f.ui.Shape1->brushColor(), ColorLime());
+    QCOMPARE(f.ui.Shape1->brushColor(), zapp::ColorLime());
     f.ActionDisconnectClick();
     QCOMPARE(f.Session.hComm, zlink::InvalidHandle);
     for (const auto* table : {&f.IoShapes, &f.AbnormalShapes, &f.BlockReasonShapes,
                               &f.LastCmdShapes, &f.ValveState1Shapes, &f.ValveState2Shapes})
         for (const auto& ind : *table)
-            QCOMPARE(ind.shape->brushColor(), ColorBtnFace(ind.shape->palette()));
+            QCOMPARE(ind.shape->brushColor(), zapp::ColorBtnFace(ind.shape->palette()));
     QVERIFY(!f.ui.EditCmdCount->isEnabled());
     QVERIFY(f.ui.EditCmdCount->text().isEmpty());
     QVERIFY(!f.ui.Shape47->isEnabled()); // interlock: unavailable at level 3, and stays so
     QVERIFY(f.ui.Shape79->isEnabled());
     QVERIFY(f.ui.Shape80->isEnabled());
-    QCOMPARE(f.PollCount, 22); // sizes keep their values until the next version read
+    QCOMPARE(f.Poll.PollCount, 22); // sizes keep their values until the next version read
     QVERIFY(std::all_of(f.SetpointValues.begin(), f.SetpointValues.end(),
                         [](int v) { return v == -1; }));
+    QVERIFY(!f.DipWord);
     QVERIFY(f.ui.ComboBoxCom->isEnabled());
 }
 
@@ -247,7 +250,7 @@ void TstConnection::levelChangeOnReconnect() {
     f.Disconnect();
     f.ui.EditMbAddr->setText(QStringLiteral("2"));
     rig.connect(1);
-    QCOMPARE(f.FeatureLevel, 4);
+    QCOMPARE(f.Poll.FeatureLevel, 4);
     QVERIFY(!f.ui.Shape47->isEnabled());
     QVERIFY(f.ui.Shape80->isEnabled());
     QVERIFY(f.ui.Shape79->isEnabled());

@@ -3,6 +3,7 @@
 // tab order, the address spinner, the window size, and that every caption fits.
 
 #include "app/buttonpictures.h"
+#include "app/controlnames.h"
 #include "app/formsetup.h"
 #include "app/tshape.h"
 #include "app/tupdown.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -32,7 +34,7 @@ struct Form {
 
     Form() {
         ui.setupUi(&widget);
-        SetUpForm(&widget, ui);
+        zapp::SetUpForm(&widget, ui);
         widget.setFont(QToolTip::font());
     }
     template <class T> T* get(const char* name) { return widget.findChild<T*>(name); }
@@ -59,26 +61,31 @@ struct IndicatorGroup {
 // The six indicator groups of the unit's tables, each with the group box that shows it.
 std::vector<IndicatorGroup> IndicatorGroups() {
     std::vector<IndicatorGroup> groups;
-    const std::pair<const char*, zdevice::BitTable> bitGroups[] = {
-        {"GroupBox4", zdevice::IoTable},
-        {"GroupBox6", zdevice::AbnormalTable},
-        {"GroupBox7", zdevice::BlockReasonTable},
-        {"GroupBox8", zdevice::LastCommandTable}};
-    for (const auto& [box, table] : bitGroups) {
+    const std::tuple<const char*, zdevice::BitTable, const zapp::IndicatorNames*> bitGroups[] = {
+        {"GroupBox4", zdevice::IoTable, zapp::IoIndicatorNames},
+        {"GroupBox6", zdevice::AbnormalTable, zapp::AbnormalIndicatorNames},
+        {"GroupBox7", zdevice::BlockReasonTable, zapp::BlockReasonIndicatorNames},
+        {"GroupBox8", zdevice::LastCommandTable, zapp::LastCommandIndicatorNames}};
+    for (const auto& [box, table, names] : bitGroups) {
         IndicatorGroup group{box, {}};
-        for (const auto& e : table)
-            group.rows.push_back({e.shapeName, e.labelName, e.caption, false});
+        for (std::size_t i = 0; i < table.size; ++i)
+            group.rows.push_back({names[i].shape, names[i].label, table[i].caption, false});
         groups.push_back(group);
     }
-    const std::pair<const char*, std::vector<zdevice::ValveStateEntry>> listGroups[] = {
-        {"GroupBox5",
-         {std::begin(zdevice::ValveState1Entries), std::end(zdevice::ValveState1Entries)}},
-        {"GroupBox10",
-         {std::begin(zdevice::ValveState2Entries), std::end(zdevice::ValveState2Entries)}}};
-    for (const auto& [box, entries] : listGroups) {
+    const std::tuple<const char*, std::vector<zdevice::ValveStateEntry>,
+                     const zapp::IndicatorNames*>
+        listGroups[] = {
+            {"GroupBox5",
+             {std::begin(zdevice::ValveState1Entries), std::end(zdevice::ValveState1Entries)},
+             zapp::ValveState1Names},
+            {"GroupBox10",
+             {std::begin(zdevice::ValveState2Entries), std::end(zdevice::ValveState2Entries)},
+             zapp::ValveState2Names}};
+    for (const auto& [box, entries, names] : listGroups) {
         IndicatorGroup group{box, {}};
-        for (const auto& e : entries)
-            group.rows.push_back({e.shapeName, e.labelName, e.caption, e.hidden});
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            group.rows.push_back(
+                {names[i].shape, names[i].label, entries[i].caption, entries[i].hidden});
         groups.push_back(group);
     }
     return groups;
@@ -192,25 +199,27 @@ void TestForm::indicatorsFollowTheUnitTables() {
 void TestForm::indicatorsAsLaidOut() {
     Form form;
     const QPalette& palette = form.ui.Shape1->palette();
-    for (const zdevice::BitTable& table : zdevice::StatusBitTables) {
-        for (const zdevice::BitIndication& e : table) {
-            auto* shape = form.get<TShape>(e.shapeName);
-            auto* label = form.get<QLabel>(e.labelName);
+    for (std::size_t t = 0; t < std::size(zdevice::StatusBitTables); ++t) {
+        const zdevice::BitTable& table = zdevice::StatusBitTables[t];
+        for (std::size_t i = 0; i < table.size; ++i) {
+            const zdevice::BitIndication& e = table[i];
+            auto* shape = form.get<TShape>(zapp::StatusBitNames[t][i].shape);
+            auto* label = form.get<QLabel>(zapp::StatusBitNames[t][i].label);
             // Lubrication never exists and the hardware interlock only on old firmware: the
             // window starts with both looking unavailable, everything else available.
             const bool available = e.availability != zdevice::Availability::Never &&
                                    e.availability != zdevice::Availability::HardwareInterlock;
             QCOMPARE(label->isEnabled(), available);
             QCOMPARE(shape->penColor(),
-                     available ? ColorBtnText(palette) : ColorBtnShadow(palette));
-            QCOMPARE(shape->brushColor(), ColorBtnShadow(palette));
+                     available ? zapp::ColorBtnText(palette) : zapp::ColorBtnShadow(palette));
+            QCOMPARE(shape->brushColor(), zapp::ColorBtnShadow(palette));
         }
     }
-    for (const auto& e : zdevice::ValveState1Entries)
-        QCOMPARE(form.get<TShape>(e.shapeName)->penColor(), ColorBtnText(palette));
+    for (const auto& names : zapp::ValveState1Names)
+        QCOMPARE(form.get<TShape>(names.shape)->penColor(), zapp::ColorBtnText(palette));
     // The shadow must be told apart from the face, or unavailable rows would look unlit.
-    QVERIFY(ColorBtnShadow(palette) != ColorBtnFace(palette));
-    QCOMPARE(ColorLime(), QColor(0, 255, 0));
+    QVERIFY(zapp::ColorBtnShadow(palette) != zapp::ColorBtnFace(palette));
+    QCOMPARE(zapp::ColorLime(), QColor(0, 255, 0));
 }
 
 void TestForm::shapePaintsItsColours() {
@@ -288,15 +297,16 @@ void TestForm::parameterCaptionsAndBuddies() {
     Form form;
     // The captions of the parameters are repeated by the invalid-value message, so they must be
     // those of the unit's table.
-    for (const zdevice::SetpointSlot& slot : zdevice::SetpointSlots) {
-        if (!slot.labelName)
+    for (int i = 0; i < zdevice::SetpointSlotCount; ++i) {
+        const zapp::SetpointControlNames& names = zapp::SetpointNames[i];
+        if (!names.label)
             continue;
-        auto* label = form.get<QLabel>(slot.labelName);
-        QVERIFY2(label, slot.labelName);
-        QCOMPARE(label->text(), QString::fromUtf8(slot.caption));
-        QCOMPARE(label->buddy(), form.get<QWidget>(slot.editName));
+        auto* label = form.get<QLabel>(names.label);
+        QVERIFY2(label, names.label);
+        QCOMPARE(label->text(), QString::fromUtf8(zdevice::SetpointSlots[i].caption));
+        QCOMPARE(label->buddy(), form.get<QWidget>(names.edit));
     }
-    QCOMPARE(form.get<QLabel>(zdevice::IntermediateLabelName)->text(),
+    QCOMPARE(form.get<QLabel>(zapp::IntermediateLabelName)->text(),
              QString::fromUtf8(zdevice::SetpointSlots[zdevice::IntermediateSetpointSlot].caption));
 
     // Every field is named by its caption: the accelerators focus it, and assistive technology
@@ -637,7 +647,7 @@ void TestForm::buttonFollowsItsAction() {
     form.showPage(1);
     QPushButton* button = form.ui.ButtonBitOpen;
     QAction* action = form.ui.ActionCmdOpen;
-    BindButtonToAction(button, action);
+    zapp::BindButtonToAction(button, action);
     QSignalSpy triggered(action, &QAction::triggered);
     const QString caption = button->text();
 
@@ -657,7 +667,7 @@ void TestForm::buttonFollowsItsAction() {
     // Bound while the action is off, the button starts off.
     action->setEnabled(false);
     QPushButton other;
-    BindButtonToAction(&other, action);
+    zapp::BindButtonToAction(&other, action);
     QVERIFY(!other.isEnabled());
 }
 

@@ -20,14 +20,14 @@ struct Shown {
     }
     void show(const std::vector<std::pair<int, int>>& regs) {
         for (auto [r, v] : regs)
-            f->Regs[r] = static_cast<std::uint16_t>(v);
+            f->Poll.Regs[r] = static_cast<std::uint16_t>(v);
         f->ShowStatusBits();
         f->ShowValveStates();
     }
     static QList<int> lit(const std::vector<TForm1::Indicator>& table) {
         QList<int> out;
         for (int i = 0; i < static_cast<int>(table.size()); ++i)
-            if (table[i].shape->brushColor() == ColorLime())
+            if (table[i].shape->brushColor() == zapp::ColorLime())
                 out << i;
         return out;
     }
@@ -52,7 +52,7 @@ void TstIndicators::startUpLook() {
     for (const auto* table : {&f.IoShapes, &f.AbnormalShapes, &f.BlockReasonShapes,
                               &f.LastCmdShapes, &f.ValveState1Shapes, &f.ValveState2Shapes})
         for (const auto& ind : *table)
-            QCOMPARE(ind.shape->brushColor(), ColorBtnFace(ind.shape->palette()));
+            QCOMPARE(ind.shape->brushColor(), zapp::ColorBtnFace(ind.shape->palette()));
     QCOMPARE(f.IoShapes.size(), std::size_t(16));
     QCOMPARE(f.AbnormalShapes.size(), std::size_t(14));
     QCOMPARE(f.BlockReasonShapes.size(), std::size_t(14));

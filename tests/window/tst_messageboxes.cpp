@@ -49,7 +49,7 @@ class TstMessageBoxes : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { InstallRussianQtTexts(); }
+    void initTestCase() { zapp::InstallRussianQtTexts(); }
     void stopBox();
     void questionBox();
     void informationBox();
@@ -60,33 +60,33 @@ class TstMessageBoxes : public QObject {
 };
 
 void TstMessageBoxes::stopBox() {
-    QtMessageBoxes boxes;
+    zapp::QtMessageBoxes boxes;
     Seen seen;
     inspectNextBox(seen, QMessageBox::Ok);
     boxes.Stop(nullptr, QString::fromUtf8(ztest::linkreasons::NoAnswer));
-    QCOMPARE(seen.title, texts::AppTitle);
+    QCOMPARE(seen.title, zapp::texts::AppTitle);
     QCOMPARE(seen.text, QString::fromUtf8(ztest::linkreasons::NoAnswer));
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons.size(), 1);
 }
 
 void TstMessageBoxes::questionBox() {
-    QtMessageBoxes boxes;
+    zapp::QtMessageBoxes boxes;
     Seen seen;
     inspectNextBox(seen, QMessageBox::Yes);
-    QVERIFY(boxes.Question(nullptr, texts::UnitFound(7)));
+    QVERIFY(boxes.Question(nullptr, zapp::texts::UnitFound(7)));
     QCOMPARE(seen.icon, QMessageBox::Question);
-    QCOMPARE(seen.title, texts::AppTitle);
+    QCOMPARE(seen.title, zapp::texts::AppTitle);
     QCOMPARE(seen.buttons, (QStringList{QStringLiteral("&Да"), QStringLiteral("&Нет")}));
     inspectNextBox(seen, QMessageBox::No);
-    QVERIFY(!boxes.Question(nullptr, texts::UnitFound(7)));
+    QVERIFY(!boxes.Question(nullptr, zapp::texts::UnitFound(7)));
 }
 
 void TstMessageBoxes::informationBox() {
-    QtMessageBoxes boxes;
+    zapp::QtMessageBoxes boxes;
     Seen seen;
     inspectNextBox(seen, QMessageBox::Ok);
-    boxes.Information(nullptr, texts::AboutCaption, QStringLiteral("x"));
+    boxes.Information(nullptr, zapp::texts::AboutCaption, QStringLiteral("x"));
     QCOMPARE(seen.title, QStringLiteral("О программе"));
     QCOMPARE(seen.icon, QMessageBox::Information);
 }
@@ -106,7 +106,7 @@ void TstMessageBoxes::textShownAsWritten_data() {
 void TstMessageBoxes::textShownAsWritten() {
     QFETCH(QString, kind);
     QFETCH(QString, text);
-    QtMessageBoxes boxes;
+    zapp::QtMessageBoxes boxes;
     Seen seen;
     if (kind == QLatin1String("stop")) {
         inspectNextBox(seen, QMessageBox::Ok);
@@ -116,7 +116,7 @@ void TstMessageBoxes::textShownAsWritten() {
         boxes.Question(nullptr, text);
     } else {
         inspectNextBox(seen, QMessageBox::Ok);
-        boxes.Information(nullptr, texts::AboutCaption, text);
+        boxes.Information(nullptr, zapp::texts::AboutCaption, text);
     }
     QCOMPARE(seen.text, text);
     QCOMPARE(seen.format, Qt::PlainText);
@@ -139,9 +139,9 @@ void TstMessageBoxes::operatorTextInTheAddressMessage() {
     Seen seen;
     inspectNextBox(seen, QMessageBox::Ok);
     form.ActionConnectClick();
-    QCOMPARE(seen.text, typed + texts::BadAddressSuffix);
+    QCOMPARE(seen.text, typed + zapp::texts::BadAddressSuffix);
     QCOMPARE(seen.format, Qt::PlainText);
-    QCOMPARE(seen.heard, typed + texts::BadAddressSuffix);
+    QCOMPARE(seen.heard, typed + zapp::texts::BadAddressSuffix);
 }
 
 QTEST_MAIN(TstMessageBoxes)

@@ -190,8 +190,8 @@ void TstParameters::listChangeAloneEnablesTheWrite() {
     f.ActionWrSetpointsExecute();
     QVERIFY(rig.boxes.shown.empty());
     rig.tick();
-    QCOMPARE(f.Regs[22], std::uint16_t(1));
-    QCOMPARE(f.Regs[21], std::uint16_t(0));
+    QCOMPARE(f.Poll.Regs[22], std::uint16_t(1));
+    QCOMPARE(f.Poll.Regs[21], std::uint16_t(0));
     QCOMPARE(f.ui.ComboBoxIndMedUdef->currentIndex(), 1);
 }
 
@@ -245,14 +245,14 @@ void TstParameters::unconfirmedWriteKeepsTheTypedValues() {
     rig.connect(1);
     f.ui.PageControl->setCurrentIndex(2);
     type(f.ui.EditStop, "9");
-    f.FailCount = 1;
+    f.Poll.FailCount = 1;
     kill(rig.sim->pid(), SIGSTOP);
     f.ActionWrSetpointsExecute();
     kill(rig.sim->pid(), SIGCONT);
     QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Ошибка записи параметров в блок.")});
     QVERIFY(!f.RefreshSetpoints);
     QVERIFY(f.TimerMb.isActive());
-    QCOMPARE(f.FailCount, 1);
+    QCOMPARE(f.Poll.FailCount, 1);
     QCOMPARE(f.ui.EditStop->text(), QStringLiteral("9"));
     QVERIFY(f.ui.EditStop->isModified());
     f.ActionList1Update();
@@ -274,7 +274,7 @@ void TstParameters::refusedWriteKeepsTheTypedValues() {
     rig.tick();
     QCOMPARE(f.ui.EditDebounce->text(), QStringLiteral("200"));
     QVERIFY(f.ui.EditDebounce->isModified());
-    QCOMPARE(f.Regs[20], std::uint16_t(100));
+    QCOMPARE(f.Poll.Regs[20], std::uint16_t(100));
 }
 
 void TstParameters::hangUpDuringWriteEndsTheConnection() {

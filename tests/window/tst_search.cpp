@@ -46,11 +46,11 @@ void TstSearch::secondOfTwoUnitsAccepted() {
     QCOMPARE(f.ui.UpDown1->position(), 12);
     QCOMPARE(int(f.Session.MbAddr), 12);
     QVERIFY(f.TimerMb.isActive());
-    QCOMPARE(f.FailCount, 0);
+    QCOMPARE(f.Poll.FailCount, 0);
     QVERIFY(QApplication::overrideCursor() == nullptr);
     rig.tick();
     QVERIFY(f.DataValid);
-    QCOMPARE(f.FeatureLevel, 4);
+    QCOMPARE(f.Poll.FeatureLevel, 4);
 }
 
 void TstSearch::emptyLineProbesAllAddresses() {

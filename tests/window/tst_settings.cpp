@@ -35,7 +35,7 @@ class TstSettings : public QObject {
 void TstSettings::firstStartCreatesTheStoreAndSavesDefaults() {
     WindowRig rig;
     TForm1& f = rig.makeForm();
-    QVERIFY(QFileInfo::exists(SettingsFilePath()));
+    QVERIFY(QFileInfo::exists(zapp::SettingsFilePath()));
     QCOMPARE(f.ui.ComboBoxCom->count(), 255);
     QCOMPARE(f.ui.ComboBoxCom->itemText(0), QStringLiteral("COM1"));
     QCOMPARE(f.ui.ComboBoxCom->itemText(254), QStringLiteral("COM255"));
@@ -43,7 +43,7 @@ void TstSettings::firstStartCreatesTheStoreAndSavesDefaults() {
     QCOMPARE(f.ui.EditMbAddr->text(), QStringLiteral("1"));
     QCOMPARE(f.Session.CommTimeout, 100);
     f.close();
-    QSettings s(SettingsFilePath(), QSettings::IniFormat);
+    QSettings s(zapp::SettingsFilePath(), QSettings::IniFormat);
     QCOMPARE(s.value("Connection/CommPort"), QVariant(QStringLiteral("0")));
     QCOMPARE(s.value("Connection/RtuAddr"), QVariant(QStringLiteral("1")));
     QCOMPARE(s.value("Connection/Timeout"), QVariant(QStringLiteral("100")));
@@ -93,14 +93,14 @@ void TstSettings::storedValues() {
     QFETCH(int, timeout);
     QFETCH(QByteArray, saved);
     WindowRig rig;
-    writeFile(SettingsFilePath(), "[Connection]\n" + stored);
+    writeFile(zapp::SettingsFilePath(), "[Connection]\n" + stored);
     TForm1& f = rig.makeForm();
     QCOMPARE(f.ui.ComboBoxCom->currentIndex(), port);
     QCOMPARE(f.ui.EditMbAddr->text(), addr);
     QCOMPARE(f.Session.CommTimeout, timeout);
     QVERIFY(rig.boxes.shown.empty());
     f.close();
-    QCOMPARE(readFile(SettingsFilePath()), "[Connection]\n" + saved);
+    QCOMPARE(readFile(zapp::SettingsFilePath()), "[Connection]\n" + saved);
 }
 
 void TstSettings::exitButtonClosesThePortAndSaves() {
@@ -115,7 +115,7 @@ void TstSettings::exitButtonClosesThePortAndSaves() {
     QVERIFY(!f.isVisible());
     // The port is free again: another program can open it.
     QVERIFY(PortHeldElsewhere("COM1").held());
-    QSettings s(SettingsFilePath(), QSettings::IniFormat);
+    QSettings s(zapp::SettingsFilePath(), QSettings::IniFormat);
     QCOMPARE(s.value("Connection/RtuAddr"), QVariant(QStringLiteral("1")));
 }
 

@@ -96,8 +96,8 @@ void TstSoak::pollsWritesAndCommandsUnderLineFaults() {
     WindowRig rig;
     // A short time-out keeps the run quick: each lost answer costs 23 + 20 + 10 ms.
     {
-        QDir().mkpath(QFileInfo(SettingsFilePath()).absolutePath());
-        QFile f(SettingsFilePath());
+        QDir().mkpath(QFileInfo(zapp::SettingsFilePath()).absolutePath());
+        QFile f(zapp::SettingsFilePath());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Connection]\nTimeout=20\n");
     }
@@ -113,7 +113,7 @@ void TstSoak::pollsWritesAndCommandsUnderLineFaults() {
     auto record = [&](Step step) {
         seen.at(steps++) = {step,
                             f.Session.hComm != zlink::InvalidHandle,
-                            f.FailCount,
+                            f.Poll.FailCount,
                             f.DataValid,
                             rig.boxes.shown.size(),
                             rig.boxes.shown.empty() ? QString() : rig.boxes.shown.back().text};
@@ -172,7 +172,8 @@ void TstSoak::pollsWritesAndCommandsUnderLineFaults() {
         if (++failCount < 3)
             return;
         ++boxes;
-        lastBox = (dataValid ? texts::LinkErrorPrefix : QString()) + QString::fromStdString(reason);
+        lastBox =
+            (dataValid ? zapp::texts::LinkErrorPrefix : QString()) + QString::fromStdString(reason);
         connected = dataValid = false;
         version = 0;
         ++gaveUp;
@@ -222,7 +223,8 @@ void TstSoak::pollsWritesAndCommandsUnderLineFaults() {
                 ++confirmed;
             } else {
                 ++boxes;
-                lastBox = isWrite ? texts::SetpointWriteFailed : texts::CommandWriteFailed;
+                lastBox =
+                    isWrite ? zapp::texts::SetpointWriteFailed : zapp::texts::CommandWriteFailed;
                 ++reported;
             }
             break;

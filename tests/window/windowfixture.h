@@ -14,7 +14,7 @@
 #include "tests/support/simprocess.h"
 
 // Message boxes that record what they would show and answer questions from a script.
-class ScriptedBoxes : public MessageBoxes {
+class ScriptedBoxes : public zapp::MessageBoxes {
   public:
     struct Shown {
         QString kind; // "stop", "question", "information"

@@ -52,7 +52,7 @@ int resolve(const CommonOptions& o, Target& t) {
     const StoredConnection stored = LoadStoredConnection(SettingsFile());
     if (!o.port.empty()) {
         t.port = o.port;
-        if (t.port.find('/') == std::string::npos) {
+        if (!zlink::IsDevicePath(t.port)) {
             std::transform(t.port.begin(), t.port.end(), t.port.begin(),
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
             if (!isListedPort(t.port)) {

@@ -11,6 +11,16 @@ std::string PortName(int number) {
     return "COM" + std::to_string(number);
 }
 
+bool IsDevicePath(const std::string& text) {
+    if (text.find('/') != std::string::npos)
+        return true;
+#if defined(_WIN32)
+    return text.compare(0, 4, "\\\\.\\") == 0;
+#else
+    return false;
+#endif
+}
+
 #if defined(_WIN32)
 
 std::string DeviceForPort(const std::string& portName) {

@@ -10,6 +10,10 @@ constexpr int PortCount = 255;
 // The name of port `number` (1 to PortCount) in the port list: "COM" and the number.
 std::string PortName(int number);
 
+// Whether the operator's text names a device itself rather than a port of the list: a text
+// with a '/' on every system, and on Windows also the device namespace form "\\.\NAME".
+bool IsDevicePath(const std::string& text);
+
 #if defined(_WIN32)
 // The device behind a port name of the port list ("COM1" to "COM255"): the system's own
 // communications device, "\\.\COMn".

@@ -1,12 +1,13 @@
 #include "session/port.h"
 
 #include "link/modbusrtu.h"
+#include "link/portmap.h"
 #include "link/serialport.h"
 
 namespace zsession {
 
 int OpenPort(zlink::ModbusSession& s, const std::string& nameOrPath) {
-    if (nameOrPath.find('/') != std::string::npos)
+    if (zlink::IsDevicePath(nameOrPath))
         return zlink::OpenCommDevice(s, nameOrPath, nameOrPath);
     return zlink::OpenCommPort(s, nameOrPath);
 }

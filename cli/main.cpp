@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/clitexts.h"
+#include "cli/console.h"
 #include "cli/exitcodes.h"
 #include "cli/names.h"
 #include "cli/storedsettings.h"
@@ -95,6 +96,7 @@ void russianLabels(CLI::App& app) {
 } // namespace
 
 int main(int argc, char** argv) {
+    PrepareConsole();
     CLI::App app{texts::ProgramHelp(), "zrt1ctl"};
     russianLabels(app);
     app.option_defaults()->group(texts::OptionsGroup);

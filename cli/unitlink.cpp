@@ -1,7 +1,5 @@
 #include "cli/unitlink.h"
 
-#include <csignal>
-#include <ctime>
 #include <iostream>
 
 #include "cli/exitcodes.h"
@@ -90,24 +88,6 @@ int UnitLink::firstPoll() {
             return r;
         PollPause(zsession::PollPeriodMs);
     }
-}
-
-void CatchStopSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-bool PollPause(int ms) {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    // A signal that came during a transaction is pending and ends the wait at once.
-    return sigtimedwait(&set, nullptr, &left) < 0;
 }
 
 } // namespace zcli

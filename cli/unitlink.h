@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/console.h" // PollPause, CatchStopSignals
 #include "link/modbussession.h"
 #include "session/linkstatus.h"
 #include "session/pollcycle.h"
@@ -50,11 +51,5 @@ class UnitLink {
     bool DataValid = false;
     Target target;
 };
-
-// Sleeps for the poll period; false when SIGINT or SIGTERM came in meanwhile (or before).
-bool PollPause(int ms);
-
-// Blocks SIGINT and SIGTERM so that PollPause can wait for them; call once at start.
-void CatchStopSignals();
 
 } // namespace zcli

@@ -1,0 +1,21 @@
+#pragma once
+
+// What zrt1ctl needs from the console it runs in, one back end per system:
+// console_posix.cpp (signals) and console_win32.cpp (console control handler, code page).
+namespace zcli {
+
+// Makes the console show the program's UTF-8 texts; what goes to a file or a pipe stays the
+// same UTF-8 bytes. Call once at start.
+void PrepareConsole();
+
+// Makes the stop keys (Ctrl+C; on POSIX also SIGTERM, on Windows also Ctrl+Break) end the
+// next PollPause instead of the program, so that the work can end in order; call once before
+// the first pause that should see them. A stop that comes while no pause runs ends the next one
+// at once.
+void CatchStopSignals();
+
+// Sleeps for the poll period; false when a stop came in meanwhile (or before, since the last
+// pause that saw one).
+bool PollPause(int ms);
+
+} // namespace zcli

@@ -1,0 +1,56 @@
+#include "cli/console.h"
+
+#include <cstdlib>
+#include <windows.h>
+
+// On Windows the stop keys reach the program as console control events, delivered on a thread
+// of their own: the handler only raises an event, and the poll pause waits on it. The event
+// resets itself when a pause takes it, as sigtimedwait takes a pending signal on POSIX.
+namespace zcli {
+
+namespace {
+
+HANDLE stopEvent = nullptr;
+
+BOOL WINAPI onConsoleControl(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT)
+        return FALSE; // closing the console or logging off: the system's own handling
+    SetEvent(stopEvent);
+    return TRUE;
+}
+
+UINT originalOutputCodePage = 0;
+
+void restoreCodePage() {
+    SetConsoleOutputCP(originalOutputCodePage);
+}
+
+} // namespace
+
+void PrepareConsole() {
+    // The texts are UTF-8 and are written as bytes: a console set to UTF-8 shows them, and a
+    // file or a pipe receives them unchanged whatever the console's code page. The console
+    // belongs to the shell as well, so its code page is given back at exit.
+    originalOutputCodePage = GetConsoleOutputCP();
+    if (originalOutputCodePage != 0 && originalOutputCodePage != CP_UTF8 &&
+        SetConsoleOutputCP(CP_UTF8))
+        std::atexit(restoreCodePage);
+}
+
+void CatchStopSignals() {
+    if (stopEvent)
+        return;
+    stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr); // auto-reset, not raised
+    if (stopEvent)
+        SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+bool PollPause(int ms) {
+    if (!stopEvent) {
+        Sleep(static_cast<DWORD>(ms));
+        return true;
+    }
+    return WaitForSingleObject(stopEvent, static_cast<DWORD>(ms)) == WAIT_TIMEOUT;
+}
+
+} // namespace zcli

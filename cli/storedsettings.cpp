@@ -7,10 +7,9 @@
 #include <set>
 #include <string_view>
 
-#include "device/address.h"
+#include "cli/storedvalues.h"
 #include "link/modbussession.h"
 #include "link/portmap.h"
-#include "parse/texttoint.h"
 
 // The window keeps its settings through Qt's settings store (QSettings, INI format) and zrt1ctl
 // stays free of Qt, so this reader follows the store's rules for everything that decides what
@@ -24,7 +23,6 @@ namespace {
 using Text = std::u16string;
 
 const Text ConnectionSection = u"Connection/";
-const Text Keys[] = {u"CommPort", u"RtuAddr", u"Timeout"};
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -50,10 +48,6 @@ bool equalsIgnoringCase(std::string_view s, std::string_view lower) {
     return std::equal(s.begin(), s.end(), lower.begin(), lower.end(), [](char a, char b) {
         return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
     });
-}
-
-bool startsWith(const Text& s, std::u16string_view prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
 }
 
 int hexDigit(char32_t c) {
@@ -391,89 +385,12 @@ Value unescapedValue(std::string_view raw) {
     return v;
 }
 
-// The text of a QVariant in the store's data stream (as "@Variant(...)" holds it), or nothing
-// when the streamed value is not a string. `withNullFlag`: the stream version that writes a
-// null flag after the type.
-std::optional<Text> streamedText(const Text& content, bool withNullFlag) {
-    std::string bytes;
-    for (const char16_t c : content)
-        bytes += c <= 0xFF ? static_cast<char>(c) : '?';
-    std::size_t at = 0;
-    const auto read32 = [&](std::uint32_t& value) {
-        value = 0;
-        if (bytes.size() - at < 4)
-            return false;
-        for (int k = 0; k < 4; ++k)
-            value = (value << 8) | static_cast<unsigned char>(bytes[at++]);
-        return true;
-    };
-    constexpr std::uint32_t StringType = 10;
-    std::uint32_t type = 0;
-    if (!read32(type) || type != StringType)
-        return std::nullopt;
-    if (withNullFlag) {
-        if (at == bytes.size())
-            return Text(); // the stream ran out: an empty string
-        ++at;
-    }
-    // UTF-16, big-endian, after its length in bytes; a string cut short reads as empty.
-    std::uint32_t length = 0;
-    if (!read32(length) || length == 0xFFFFFFFFu || length % 2 != 0 || length > bytes.size() - at)
-        return Text();
-    Text out;
-    for (std::uint32_t k = 0; k < length; k += 2, at += 2)
-        out += static_cast<char16_t>((static_cast<unsigned char>(bytes[at]) << 8) |
-                                     static_cast<unsigned char>(bytes[at + 1]));
-    return out;
-}
-
-// The number of arguments of "@Rect(1 2 3 4)" and the like, counted as the store splits them.
-std::size_t argumentCount(const Text& s, std::size_t open) {
-    return static_cast<std::size_t>(
-        std::count_if(s.begin() + static_cast<std::ptrdiff_t>(open) + 1, s.end(),
-                      [](char16_t c) { return c == u' ' || c == u')'; }));
-}
-
-// The stored value as text, or nothing when the store holds something else: a list, a byte
-// array, a streamed value other than a string, a rectangle, size or point, an invalid value.
-// "@@" stands for a literal "@"; any other text starting with '@' is text as it stands.
+// The stored value as text, or nothing when the store holds something else: a list, or what
+// the shared rule (StoredText) refuses.
 std::optional<Text> storedText(const Value& v) {
     if (v.list)
         return std::nullopt;
-    const Text& s = v.text;
-    if (s.empty() || s[0] != u'@')
-        return s;
-    if (s.back() == u')') {
-        if (startsWith(s, u"@ByteArray("))
-            return std::nullopt;
-        if (startsWith(s, u"@String("))
-            return s.substr(8, s.size() - 9);
-        if (startsWith(s, u"@Variant("))
-            return streamedText(s.substr(9), false);
-        if (startsWith(s, u"@DateTime("))
-            return streamedText(s.substr(10), true);
-        if ((startsWith(s, u"@Rect(") && argumentCount(s, 5) == 4) ||
-            (startsWith(s, u"@Size(") && argumentCount(s, 5) == 2) ||
-            (startsWith(s, u"@Point(") && argumentCount(s, 6) == 2) || s == u"@Invalid()")
-            return std::nullopt;
-    }
-    if (startsWith(s, u"@@"))
-        return s.substr(1);
-    return s;
-}
-
-// A stored text as a number: only what stands before a zero character counts; the rest goes
-// through the tool's text-to-integer rule, which takes ASCII only.
-std::optional<std::int32_t> numberOf(const Text& text) {
-    std::string narrow;
-    for (const char16_t c : text.substr(0, text.find(u'\0'))) {
-        if (c >= 0x80)
-            return std::nullopt;
-        narrow += static_cast<char>(c);
-    }
-    if (narrow.empty())
-        return std::nullopt;
-    return zparse::TextToInt(narrow);
+    return StoredText(v.text);
 }
 
 struct StoredFile {
@@ -536,29 +453,22 @@ StoredConnection LoadStoredConnection(const std::string& file) {
     const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const StoredFile stored = readFile(data);
 
-    std::int32_t values[3] = {0, zdevice::FirstUnitAddress, zlink::DefaultCommTimeoutMs};
+    StoredValues values = DefaultStoredValues;
     bool reached = false; // [Connection], once read, stays read
     // A section header without its ']' makes the store refuse the whole file.
-    for (int k = 0; stored.wellFormed && k < 3; ++k) {
-        reached = reached || reachesConnection(stored, Keys[k]);
-        const auto it = reached ? stored.connection.find(Keys[k]) : stored.connection.end();
+    for (std::size_t k = 0; stored.wellFormed && k < values.size(); ++k) {
+        reached = reached || reachesConnection(stored, Text(StoredKeys[k]));
+        const auto it =
+            reached ? stored.connection.find(Text(StoredKeys[k])) : stored.connection.end();
         if (it == stored.connection.end())
             continue;
         const auto text = storedText(it->second);
         if (!text)
             break; // a value of another type stops loading
-        if (const auto number = numberOf(*text))
+        if (const auto number = StoredNumber(*text))
             values[k] = *number;
     }
-
-    StoredConnection out;
-    if (values[0] >= 0 && values[0] < zlink::PortCount)
-        out.port = zlink::PortName(values[0] + 1);
-    // The address spinner takes the value as a 16-bit position and keeps it within 1 to 32.
-    out.address = std::clamp<int>(static_cast<std::int16_t>(values[1]), zdevice::FirstUnitAddress,
-                                  zdevice::LastUnitAddress);
-    out.timeout = values[2];
-    return out;
+    return ConnectionFrom(values);
 }
 
 } // namespace zcli

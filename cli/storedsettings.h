@@ -7,9 +7,10 @@
 #include "link/modbussession.h"
 
 // The window's stored connection settings, read (never written) as the defaults of zrt1ctl:
-// $XDG_CONFIG_HOME/Norvant/ZRT1Setup/1.0.conf, section [Connection], values as decimal text,
-// read by the rules of the window's settings store (Qt's INI format) so that zrt1ctl starts from
-// what the window would start from.
+// on Linux $XDG_CONFIG_HOME/Norvant/ZRT1Setup/1.0.conf, section [Connection]; on Windows the
+// registry key HKEY_CURRENT_USER\Software\Norvant\ZRT1Setup\1.0, sub-key Connection. The
+// values are decimal text, read by the rules of the window's settings store (Qt's INI format,
+// Qt's registry format) so that zrt1ctl starts from what the window would start from.
 namespace zcli {
 
 struct StoredConnection {
@@ -18,12 +19,13 @@ struct StoredConnection {
     std::int32_t timeout = zlink::DefaultCommTimeoutMs; // ms
 };
 
+// The settings file; on Windows the registry key under HKEY_CURRENT_USER.
 std::string SettingsFile();
 
-// The values the window would start with; a missing file or value gives the window's default,
-// a text that does not convert too, and a value stored as something other than text stops
-// loading there, leaving it and the later ones at their defaults. A file the store refuses (a
-// section header without its ']') gives the defaults throughout.
+// The values the window would start with; a missing file, key or value gives the window's
+// default, a text that does not convert too, and a value stored as something other than text
+// stops loading there, leaving it and the later ones at their defaults. A file the store
+// refuses (a section header without its ']') gives the defaults throughout.
 StoredConnection LoadStoredConnection(const std::string& file);
 
 } // namespace zcli

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows back ends, proven under Wine: cross-builds the Windows programs with MinGW-w64 into
 # build-win (or $WIN_BUILD_DIR), builds zrt1-sim for Linux into build-sim (or $SIM_BUILD_DIR),
-# and runs every Windows test program under Wine in a throwaway prefix. The link's tests reach
-# zrt1-sim on Linux pseudo-terminals that the prefix maps as COM ports. Any failure exits
-# non-zero; the prefix and every process started here are gone afterwards.
+# and runs every Windows test program under Wine in a throwaway prefix, then zrt1ctl.exe itself.
+# The link's tests and zrt1ctl.exe reach zrt1-sim on Linux pseudo-terminals that the prefix maps
+# as COM ports. Any failure exits non-zero; the prefix and every process started here are gone
+# afterwards.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 win_build=${WIN_BUILD_DIR:-$root/build-win}
@@ -14,20 +15,24 @@ SECONDS=0
 bash "$root/tools/deps.sh" g++-mingw-w64-x86-64-posix wine wine64 googletest
 
 echo "== cross-build for Windows (${SECONDS} s)"
+# CLI11 and nlohmann-json are header-only: the build machine's packages serve the Windows build.
 cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DZRT_BUILD_APP=OFF -DZRT_BUILD_BENCH=OFF \
-    -DZRT_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+    -DZRT_GTEST_SOURCE_DIR=/usr/src/googletest \
+    -DCLI11_DIR=/usr/share/cmake/CLI11 -Dnlohmann_json_DIR=/usr/share/cmake/nlohmann_json >/dev/null
 cmake --build "$win_build" -j"$jobs"
 
-echo "== zrt1-sim for Linux (${SECONDS} s)"
+echo "== zrt1-sim and zrt1ctl for Linux (${SECONDS} s)"
 cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_TESTS=OFF \
     -DZRT_BUILD_BENCH=OFF -DZRT_BUILD_APP=OFF >/dev/null
-cmake --build "$sim_build" -j"$jobs" --target zrt1-sim
+cmake --build "$sim_build" -j"$jobs" --target zrt1-sim zrt1ctl
 sim=$sim_build/sim/zrt1-sim
+linux_ctl=$sim_build/cli/zrt1ctl
 
 # A prefix of our own, without a display, quiet, with no Mono or Gecko to install.
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/zrt-wine.XXXXXX)
+work=$(mktemp -d /tmp/zrt-wine-work.XXXXXX) # zrt1ctl's output, a Linux port and config
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 pids=()
@@ -37,7 +42,7 @@ cleanup() {
     done
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
+    rm -rf "$WINEPREFIX" "$work"
 }
 trap cleanup EXIT
 
@@ -57,13 +62,23 @@ pids+=($!)
 pids+=($!)
 "$sim" --link "$dosdevices/com255" >/dev/null &
 pids+=($!)
+# COM7: a unit of zrt1ctl.exe's own, untouched by the tests before; the same unit for zrt1ctl on
+# Linux, whose output zrt1ctl.exe's is compared with.
+"$sim" --link "$dosdevices/com7" >/dev/null &
+pids+=($!)
+"$sim" --link "$work/linux-port" >/dev/null &
+pids+=($!)
 ln -sfn /nonexistent/zrt-no-port "$dosdevices/com9"
-for n in 5 6 255; do
+for n in 5 6 7 255; do
     for _ in $(seq 50); do
         [ -e "$dosdevices/com$n" ] && break
         sleep 0.1
     done
     [ -e "$dosdevices/com$n" ] || { echo "zrt1-sim did not come up on COM$n"; exit 1; }
+done
+for _ in $(seq 50); do
+    [ -e "$work/linux-port" ] && break
+    sleep 0.1
 done
 
 echo "== Windows tests under Wine (${SECONDS} s)"
@@ -71,9 +86,136 @@ echo "== Windows tests under Wine (${SECONDS} s)"
 # locale's name; the locale need not be installed).
 export ZRT_COM_SIM=COM5 ZRT_COM_HANGUP=COM6 ZRT_COM_ABSENT=COM9 ZRT_COM_HIGH=COM255
 failed=0
+
+# Runs a command with a pseudo-terminal as its input, which Wine makes the program's console;
+# the keys written to this function's input reach that console (Ctrl+C as byte 3). The output
+# goes to the files named.
+on_console() {
+    local out=$1 err=$2
+    shift 2
+    local command
+    printf -v command '%q ' "$@"
+    timeout 300 script -qec "$command >$(printf %q "$out") 2>$(printf %q "$err")" /dev/null \
+        >/dev/null
+}
+
 for test in "$win_build"/bin/win32_*_test.exe; do
     echo "-- $(basename "$test")"
+    if [ "$(basename "$test")" = win32_cli_test.exe ]; then
+        # The stop keys go to a console, which a program started from a pipe has none of.
+        if (cd "$(dirname "$test")" && on_console "$work/test.out" "$work/test.err" \
+            env LC_ALL=ru_RU.UTF-8 wine "$test" </dev/null); then
+            tail -n 1 "$work/test.out"
+        else
+            cat "$work/test.out" "$work/test.err"
+            failed=1
+        fi
+        continue
+    fi
     (cd "$(dirname "$test")" && LC_ALL=ru_RU.UTF-8 timeout 300 wine "$test") || failed=1
 done
+
+echo "== zrt1ctl.exe under Wine (${SECONDS} s)"
+ctl=$win_build/bin/zrt1ctl.exe
+# zrt1ctl on Linux reads no settings of the machine's user.
+export XDG_CONFIG_HOME=$work/config
+ctl_check() {
+    echo "FAIL: zrt1ctl.exe $last: $*"
+    failed=1
+}
+# Runs zrt1ctl.exe with the arguments given, expecting exit status $1 ("failure": any but 0). Standard output lands in
+# $work/out (as written) and $work/out.lf (with the Windows line ends made Linux ones).
+ctl() {
+    local want=$1 rc=0
+    shift
+    last="$*"
+    (cd "$work" && LC_ALL=ru_RU.UTF-8 timeout 120 wine "$ctl" "$@") >"$work/out" 2>"$work/err" \
+        || rc=$?
+    after_run "$want" "$rc"
+}
+after_run() {
+    tr -d '\r' <"$work/out" >"$work/out.lf"
+    if [ "$1" = failure ]; then
+        [ "$2" != 0 ] || ctl_check "exit status 0, expected a failure"
+    else
+        [ "$2" = "$1" ] || ctl_check "exit status $2, expected $1; standard error: $(cat "$work/err")"
+    fi
+    # Redirected, the Russian texts are UTF-8 whatever the code page of the console.
+    iconv -f UTF-8 -t UTF-8 "$work/out" >/dev/null 2>&1 || ctl_check "output is not UTF-8"
+    iconv -f UTF-8 -t UTF-8 "$work/err" >/dev/null 2>&1 || ctl_check "standard error is not UTF-8"
+}
+# The output holds this text (standard output, or standard error with "err").
+expect() {
+    local file=$work/out.lf
+    [ "${2:-}" = err ] && file=$work/err
+    grep -qF -- "$1" "$file" || ctl_check "no '$1' in $(basename "$file"): $(head -c 600 "$file")"
+}
+# The output is, byte for byte but for the line ends, what zrt1ctl on Linux prints for the same
+# command on the same unit.
+same_as_linux() {
+    "$linux_ctl" "$@" >"$work/linux.out" 2>/dev/null || true
+    cmp -s "$work/linux.out" "$work/out.lf" \
+        || ctl_check "output differs from Linux's: $(diff "$work/linux.out" "$work/out.lf" | head -20)"
+}
+
+ctl 0 status --port COM7 -a 1
+expect "Блок 1, версия ПО 5"
+expect "Состояние крана (список №1): Закрыт"
+grep -q $'\r$' "$work/out" || ctl_check "no Windows line ends"
+same_as_linux status --port "$work/linux-port" -a 1
+ctl 0 status --port com7 -a 1 --json
+expect '"firmware":5'
+same_as_linux status --port "$work/linux-port" -a 1 --json
+ctl 0 params --port COM7 -a 1
+expect "Время схода с КВЗ"
+same_as_linux params --port "$work/linux-port" -a 1
+ctl 0 params --port COM7 -a 1 --json
+same_as_linux params --port "$work/linux-port" -a 1 --json
+ctl 0 send open --port COM7 -a 1
+expect "Команда подтверждена блоком: Открыть"
+ctl 0 scan --port COM7 --timeout 50
+expect "Адрес 1: версия ПО 5"
+expect "Поиск завершен. Найдено блоков: 1."
+# The device namespace form names the port itself.
+ctl 0 status --port '\\.\COM5' -a 1
+expect "Блок 1, версия ПО 5"
+ctl 3 status --port '\\.\COM9' -a 1
+expect '\\.\COM9' err
+ctl 2 status --port COM256 -a 1
+expect "Недопустимый порт: COM256" err
+
+# The window's settings in the registry as the defaults: COM7 (index 6), address 1.
+key='HKCU\Software\Norvant\ZRT1Setup\1.0\Connection'
+wine reg add "$key" /v CommPort /t REG_SZ /d 6 /f >/dev/null
+wine reg add "$key" /v RtuAddr /t REG_SZ /d 1 /f >/dev/null
+wine reg add "$key" /v Timeout /t REG_SZ /d 200 /f >/dev/null
+ctl 0 status
+expect "Блок 1, версия ПО 5"
+ctl 0 status --json
+expect '"address":1'
+# An address that no unit has, from the settings: the unit at 1 stays silent.
+wine reg add "$key" /v RtuAddr /t REG_SZ /d 2 /f >/dev/null
+ctl 1 status
+# A number where the window keeps text stops loading: the default port COM1 (the prefix's own,
+# without a unit) instead of the unit's port.
+wine reg add "$key" /v CommPort /t REG_DWORD /d 6 /f >/dev/null
+ctl failure status --timeout 50
+wine reg delete 'HKCU\Software\Norvant' /f >/dev/null
+
+# watch, ended by Ctrl+C typed on its console after some polls: the summary and status 0.
+last="watch (Ctrl+C)"
+rc=0
+(sleep 3; printf '\003') | on_console "$work/out" "$work/err" \
+    env LC_ALL=ru_RU.UTF-8 wine "$ctl" watch --port COM7 -a 1 || rc=$?
+after_run 0 "$rc"
+expect "Наблюдение; Ctrl+C - завершить."
+expect "Итог наблюдения: опросов"
+last="watch --json (Ctrl+C)"
+rc=0
+(sleep 3; printf '\003') | on_console "$work/out" "$work/err" \
+    env LC_ALL=ru_RU.UTF-8 wine "$ctl" watch --port COM7 -a 1 --json || rc=$?
+after_run 0 "$rc"
+tail -n 1 "$work/out.lf" | grep -q '^{"event":"summary"' || ctl_check "no summary at the end"
+
 echo "== Wine tests done (${SECONDS} s)"
 exit $failed

@@ -41,8 +41,15 @@ void InstallRussianQtTexts() {
     if (translator)
         return;
     translator = new QTranslator(qApp);
-    if (translator->load(QStringLiteral("qtbase_ru"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+#if defined(Q_OS_WIN)
+    // A Windows program carries Qt's translations in its own folder, in "translations" beside
+    // the executable; Qt's own translations path points into a Qt installation, which the
+    // program folder is not.
+    const QString folder = QApplication::applicationDirPath() + QStringLiteral("/translations");
+#else
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+    if (translator->load(QStringLiteral("qtbase_ru"), folder))
         QApplication::installTranslator(translator);
 }
 

@@ -60,20 +60,45 @@ cp -r "$build/dist" "$folder"
 x86_64-w64-mingw32-strip --strip-unneeded -o "$folder/win32_window_shot.exe" \
     "$build/bin/win32_window_shot.exe"
 
-echo "== the window on COM5 (${SECONDS} s)"
 # Wine passes no QT_* variable from Linux; WINE-prefixed ones reach the program without the
 # prefix. The offscreen platform reads its fonts from one folder and, for a family it lacks,
 # takes any font that has the script: with DejaVu's whole folder the Latin letters came out in
 # a serif face next to sans Cyrillic. The folder holds DejaVu Sans alone, the face the window
 # has on Linux.
 fonts=$WINEPREFIX/drive_c/fonts
-mkdir -p "$fonts" "$out"
+mkdir -p "$fonts"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
     "$fonts/"
+
+echo "== ZRT1Setup.exe starts (${SECONDS} s)"
+# The program itself, from its folder: it creates its registry key when it starts, which shows
+# that it found every DLL and plug-in and got as far as building its window (the key is made
+# there). Then it is ended; it saves nothing.
+key='HKCU\Software\Norvant\ZRT1Setup\1.0'
+(cd "$folder" && WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='C:\fonts' \
+    exec wine ZRT1Setup.exe) &
+program=$!
+pids+=($program)
+started=0
+for _ in $(seq 120); do
+    if wine reg query "$key" >/dev/null 2>&1; then
+        started=1
+        break
+    fi
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.5
+done
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+[ "$started" = 1 ] || { echo "ZRT1Setup.exe did not start"; exit 1; }
+echo "started: its registry key is there"
+
+echo "== the window on COM5 (${SECONDS} s)"
+mkdir -p "$out"
 (cd "$folder" && LC_ALL=ru_RU.UTF-8 WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='C:\fonts' \
     timeout 300 wine win32_window_shot.exe "Z:${out//\//\\}" COM5)
 ls -l "$out"
 
 echo "== settings saved on closing (${SECONDS} s)"
-wine reg query 'HKCU\Software\Norvant\ZRT1Setup\1.0\Connection' | tr -d '\r'
+wine reg query "$key\\Connection" | tr -d '\r'
 echo "== done (${SECONDS} s)"

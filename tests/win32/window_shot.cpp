@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QStyle>
 #include <cstdlib>
 #include <iostream>
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     std::cerr << "Qt texts: " << QCoreApplication::translate("QPlatformTheme", "&Yes").toStdString()
               << " / " << QCoreApplication::translate("QPlatformTheme", "&No").toStdString()
               << "\n";
+
+    std::cerr << "style: " << QApplication::style()->name().toStdString() << "\n";
 
     PrintedBoxes boxes;
     TForm1 f(&boxes);

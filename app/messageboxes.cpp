@@ -41,8 +41,19 @@ void InstallRussianQtTexts() {
     if (translator)
         return;
     translator = new QTranslator(qApp);
-    if (translator->load(QStringLiteral("qtbase_ru"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+#if defined(Q_OS_WIN)
+    // A Windows program carries Qt's translations in its own folder, in "translations" beside
+    // the executable; Qt's own translations path points into a Qt installation, which the
+    // program folder is not. tools/windows-build.sh puts qtbase_ru.qm there; windeployqt merges
+    // Qt's texts into qt_ru.qm instead.
+    const QString folder = QApplication::applicationDirPath() + QStringLiteral("/translations");
+    const bool loaded = translator->load(QStringLiteral("qtbase_ru"), folder) ||
+                        translator->load(QStringLiteral("qt_ru"), folder);
+#else
+    const bool loaded = translator->load(QStringLiteral("qtbase_ru"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+#endif
+    if (loaded)
         QApplication::installTranslator(translator);
 }
 

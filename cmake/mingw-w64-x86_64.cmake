@@ -1,8 +1,10 @@
 # Cross-building the Windows (x86-64) programs on Debian with MinGW-w64, posix thread model
 # (package g++-mingw-w64-x86-64-posix):
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-# The programs are linked with the compiler's own run-time libraries, so that they run from any
-# folder (or under Wine) without the MinGW DLLs next to them.
+# Every program and DLL of ours uses the compiler's run-time libraries as DLLs (libstdc++-6,
+# libgcc_s_seh-1, libwinpthread-1), as the Qt DLLs do: one C++ run time in the process, shared by
+# the programs, zrtutils and Qt. The top-level CMakeLists.txt puts those three DLLs beside the
+# programs in the build tree; tools/windows-build.sh ships them in the program folder.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -20,9 +22,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # makes): each is searched as a root of its own, since packages are looked for under the roots
 # only, and Qt's package finds its modules in folders under its prefix.
 list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
 # Tests run the Windows programs through Wine.
 find_program(ZRT_WINE_PROGRAM wine)

@@ -28,3 +28,9 @@ find_program(ZRT_WINE_PROGRAM wine)
 if(ZRT_WINE_PROGRAM)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${ZRT_WINE_PROGRAM})
 endif()
+
+# CLI11 and nlohmann-json are header-only: the build machine's packages serve the Windows build
+# too. Their CMake packages lie outside the find roots, so they are named here; cli/ takes only
+# their headers.
+set(CLI11_DIR /usr/share/cmake/CLI11 CACHE PATH "CLI11's CMake package")
+set(nlohmann_json_DIR /usr/share/cmake/nlohmann_json CACHE PATH "nlohmann-json's CMake package")

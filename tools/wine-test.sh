@@ -15,11 +15,9 @@ SECONDS=0
 bash "$root/tools/deps.sh" g++-mingw-w64-x86-64-posix wine wine64 googletest
 
 echo "== cross-build for Windows (${SECONDS} s)"
-# CLI11 and nlohmann-json are header-only: the build machine's packages serve the Windows build.
 cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DZRT_BUILD_APP=OFF -DZRT_BUILD_BENCH=OFF \
-    -DZRT_GTEST_SOURCE_DIR=/usr/src/googletest \
-    -DCLI11_DIR=/usr/share/cmake/CLI11 -Dnlohmann_json_DIR=/usr/share/cmake/nlohmann_json >/dev/null
+    -DZRT_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
 cmake --build "$win_build" -j"$jobs"
 
 echo "== zrt1-sim and zrt1ctl for Linux (${SECONDS} s)"

@@ -2,8 +2,8 @@
 # The Windows program folder: gets the Qt for Windows that tools/qt-mingw.sh builds, cross-builds
 # the window and everything else the Windows build has (zrtutils, the Windows test programs) with
 # MinGW-w64 into build-win-app (or $WIN_APP_BUILD_DIR), and assembles dist/ there: the program,
-# zrtutils, the Qt DLLs and plug-ins it loads, MinGW's C++ run time and Qt's Russian texts, all
-# stripped. The folder runs as it is, copied anywhere on Windows (or into a Wine prefix).
+# zrt1ctl, zrtutils, the Qt DLLs and plug-ins they load, MinGW's C++ run time and Qt's Russian
+# texts, all stripped. The folder runs as it is, copied anywhere on Windows (or into a Wine prefix).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WIN_APP_BUILD_DIR:-$root/build-win-app}
@@ -29,8 +29,8 @@ dist=$build/dist
 rm -rf "$dist"
 mkdir -p "$dist/platforms" "$dist/styles" "$dist/translations"
 bin=$build/bin
-# The program and zrtutils; MinGW's C++ run time, which the build put beside them.
-cp "$bin/ZRT1Setup.exe" "$bin/libzrtutils.dll" \
+# The window, zrt1ctl and zrtutils; MinGW's C++ run time, which the build put beside them.
+cp "$bin/ZRT1Setup.exe" "$bin/zrt1ctl.exe" "$bin/libzrtutils.dll" \
     "$bin/libstdc++-6.dll" "$bin/libgcc_s_seh-1.dll" "$bin/libwinpthread-1.dll" "$dist/"
 # Qt: the three libraries the window links; the Windows platform (offscreen for running without
 # a display) and the native style. Qt looks for plug-ins in these folders beside the program.

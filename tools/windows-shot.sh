@@ -22,27 +22,9 @@ cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_T
 cmake --build "$sim_build" -j"$(nproc)" --target zrt1-sim
 sim=$sim_build/sim/zrt1-sim
 
-# A prefix of our own, quiet, with no Mono or Gecko to install, and no display: Wine's null
-# graphics driver, Qt's offscreen platform.
-export WINEPREFIX
-WINEPREFIX=$(mktemp -d /tmp/zrt-wine.XXXXXX)
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
-
-echo "== Wine prefix (${SECONDS} s)"
-wineserver -p 2>"$WINEPREFIX.server.log" || true
-rm -f "$WINEPREFIX.server.log"
-wineboot --init >/dev/null 2>&1
+# A throwaway prefix of our own, with no display: Wine's null graphics driver, Qt's offscreen
+# platform.
+source "$root/tools/wineprefix.sh"
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 
 dosdevices=$WINEPREFIX/dosdevices

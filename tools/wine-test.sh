@@ -27,29 +27,10 @@ cmake --build "$sim_build" -j"$jobs" --target zrt1-sim zrt1ctl
 sim=$sim_build/sim/zrt1-sim
 linux_ctl=$sim_build/cli/zrt1ctl
 
-# A prefix of our own, without a display, quiet, with no Mono or Gecko to install.
-export WINEPREFIX
-WINEPREFIX=$(mktemp -d /tmp/zrt-wine.XXXXXX)
-work=$(mktemp -d /tmp/zrt-wine-work.XXXXXX) # zrt1ctl's output, a Linux port and config
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
-    rm -rf "$WINEPREFIX" "$work"
-}
-trap cleanup EXIT
-
-echo "== Wine prefix (${SECONDS} s)"
-# The server is started first, with its own log: a line that hangs up under it makes it print
-# its state, which is noise here.
-wineserver -p 2>"$WINEPREFIX.server.log" || true
-rm -f "$WINEPREFIX.server.log"
-wineboot --init >/dev/null 2>&1
+# A throwaway prefix of our own; `work` holds zrt1ctl's output, a Linux port and config.
+source "$root/tools/wineprefix.sh"
+work=$(mktemp -d /tmp/zrt-wine-work.XXXXXX)
+throwaway+=("$work")
 
 # COM5: one unit at address 1; COM6: a unit that answers one request and then hangs up;
 # COM255: one unit, for the longest port name; COM9: no port at all (a link to nowhere).

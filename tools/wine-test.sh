@@ -67,15 +67,18 @@ export ZRT_COM_SIM=COM5 ZRT_COM_HANGUP=COM6 ZRT_COM_ABSENT=COM9 ZRT_COM_HIGH=COM
 failed=0
 
 # Runs a command with a pseudo-terminal as its input, which Wine makes the program's console;
-# the keys written to this function's input reach that console (Ctrl+C as byte 3). The output
-# goes to the files named.
+# the keys written to this function's input reach that console (Ctrl+C as byte 3, which the
+# terminal turns into SIGINT for its foreground processes). The output goes to the files named.
+# The shell that script(1) starts (named by SHELL, which a CI machine may not set) execs the
+# program: a shell left waiting would take the SIGINT too, and dash dies of it, so the status
+# reported would be 130 whatever the program did.
 on_console() {
     local out=$1 err=$2
     shift 2
     local command
     printf -v command '%q ' "$@"
-    timeout 300 script -qec "$command >$(printf %q "$out") 2>$(printf %q "$err")" /dev/null \
-        >/dev/null
+    SHELL=/bin/sh timeout 300 script -qec \
+        "exec $command >$(printf %q "$out") 2>$(printf %q "$err")" /dev/null >/dev/null
 }
 
 for test in "$win_build"/bin/win32_*_test.exe; do
@@ -181,17 +184,29 @@ wine reg add "$key" /v CommPort /t REG_DWORD /d 6 /f >/dev/null
 ctl failure status --timeout 50
 wine reg delete 'HKCU\Software\Norvant' /f >/dev/null
 
-# watch, ended by Ctrl+C typed on its console after some polls: the summary and status 0.
+# watch, ended by Ctrl+C typed on its console after some polls: the summary and status 0. The key
+# goes once the program has written its first line, which it does after its stop handler is in
+# place, rather than after a fixed wait that a slow machine may not keep.
+ctrl_c_when_started() {
+    for _ in $(seq 600); do
+        [ -s "$work/out" ] && break
+        sleep 0.1
+    done
+    sleep 2
+    printf '\003'
+}
 last="watch (Ctrl+C)"
 rc=0
-(sleep 3; printf '\003') | on_console "$work/out" "$work/err" \
+rm -f "$work/out"
+ctrl_c_when_started | on_console "$work/out" "$work/err" \
     env LC_ALL=ru_RU.UTF-8 wine "$ctl" watch --port COM7 -a 1 || rc=$?
 after_run 0 "$rc"
 expect "Наблюдение; Ctrl+C - завершить."
 expect "Итог наблюдения: опросов"
 last="watch --json (Ctrl+C)"
 rc=0
-(sleep 3; printf '\003') | on_console "$work/out" "$work/err" \
+rm -f "$work/out"
+ctrl_c_when_started | on_console "$work/out" "$work/err" \
     env LC_ALL=ru_RU.UTF-8 wine "$ctl" watch --port COM7 -a 1 --json || rc=$?
 after_run 0 "$rc"
 tail -n 1 "$work/out.lf" | grep -q '^{"event":"summary"' || ctl_check "no summary at the end"

@@ -68,8 +68,13 @@ inline std::string SendHelp() {
 }
 
 inline std::string PortOptionHelp() {
-    return "порт: " + PortRange() +
-           " (через карту портов) или путь к устройству; по умолчанию порт из настроек программы";
+#ifdef _WIN32
+    // The system's own COM ports; the device form reaches any of them, above COM9 included.
+    const char* how = " или путь к устройству (\\\\.\\COMn)";
+#else
+    const char* how = " (через карту портов) или путь к устройству";
+#endif
+    return "порт: " + PortRange() + how + "; по умолчанию порт из настроек программы";
 }
 inline std::string AddressOptionHelp() {
     return "адрес блока " + AddressRange() + "; по умолчанию адрес из настроек программы";

@@ -181,17 +181,29 @@ wine reg add "$key" /v CommPort /t REG_DWORD /d 6 /f >/dev/null
 ctl failure status --timeout 50
 wine reg delete 'HKCU\Software\Norvant' /f >/dev/null
 
-# watch, ended by Ctrl+C typed on its console after some polls: the summary and status 0.
+# watch, ended by Ctrl+C typed on its console after some polls: the summary and status 0. The key
+# goes only once the program has written its first line, which it does after its stop handler is
+# in place: a fixed wait loses the race on a slow machine, where Wine may still be starting.
+ctrl_c_when_started() {
+    for _ in $(seq 600); do
+        [ -s "$work/out" ] && break
+        sleep 0.1
+    done
+    sleep 2
+    printf '\003'
+}
 last="watch (Ctrl+C)"
 rc=0
-(sleep 3; printf '\003') | on_console "$work/out" "$work/err" \
+rm -f "$work/out"
+ctrl_c_when_started | on_console "$work/out" "$work/err" \
     env LC_ALL=ru_RU.UTF-8 wine "$ctl" watch --port COM7 -a 1 || rc=$?
 after_run 0 "$rc"
 expect "Наблюдение; Ctrl+C - завершить."
 expect "Итог наблюдения: опросов"
 last="watch --json (Ctrl+C)"
 rc=0
-(sleep 3; printf '\003') | on_console "$work/out" "$work/err" \
+rm -f "$work/out"
+ctrl_c_when_started | on_console "$work/out" "$work/err" \
     env LC_ALL=ru_RU.UTF-8 wine "$ctl" watch --port COM7 -a 1 --json || rc=$?
 after_run 0 "$rc"
 tail -n 1 "$work/out.lf" | grep -q '^{"event":"summary"' || ctl_check "no summary at the end"

@@ -2,8 +2,9 @@
 #
 # Gives an executable its version block: a generated source holds the block, in the binary
 # layout of a Windows version resource, in the ELF section ".zrt_version", where
-# GetVersionStr and GetVersionInfo find it. The values come from the project version and the
-# maker's identity (ZRT_MAKER_COMPANY, ZRT_MAKER_COPYRIGHT, ZRT_MAKER_WEB).
+# GetVersionStr and GetVersionInfo find it. The values come from the project version, the
+# program's description (ZRT_PROGRAM_DESCRIPTION) and the maker's identity (ZRT_MAKER_COMPANY,
+# ZRT_MAKER_COPYRIGHT, ZRT_MAKER_WEB).
 function(zrt_add_version_block target)
     set(values ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.txt)
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.cpp)
@@ -15,7 +16,7 @@ product_version=@version@
 language=0419
 codepage=04E3
 string=CompanyName=@ZRT_MAKER_COMPANY@
-string=FileDescription=Настройка блоков ZRT-1
+string=FileDescription=@ZRT_PROGRAM_DESCRIPTION@
 string=FileVersion=@version@
 string=InternalName=ZRT1Setup
 string=LegalCopyright=@ZRT_MAKER_COPYRIGHT@

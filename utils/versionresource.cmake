@@ -2,8 +2,8 @@
 #
 # Gives an executable its VERSIONINFO resource, compiled by the resource compiler (windres or
 # rc) into the program, where GetVersionStr and GetVersionInfo find it. The values are those of
-# the version block of the other systems (versionblock.cmake): the project version and the
-# maker's identity, string table 041904E3 (Russian, code page 1251).
+# the version block of the other systems (versionblock.cmake): the project version, the
+# program's description and the maker's identity, string table 041904E3 (Russian, code page 1251).
 function(zrt_add_version_block target)
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
     set(v ${CMAKE_PROJECT_VERSION_MAJOR},${CMAKE_PROJECT_VERSION_MINOR},${CMAKE_PROJECT_VERSION_PATCH},${CMAKE_PROJECT_VERSION_TWEAK})
@@ -25,7 +25,7 @@ BEGIN
         BLOCK "041904E3"
         BEGIN
             VALUE "CompanyName", "@ZRT_MAKER_COMPANY@\0"
-            VALUE "FileDescription", "Настройка блоков ZRT-1\0"
+            VALUE "FileDescription", "@ZRT_PROGRAM_DESCRIPTION@\0"
             VALUE "FileVersion", "@version@\0"
             VALUE "InternalName", "ZRT1Setup\0"
             VALUE "LegalCopyright", "@ZRT_MAKER_COPYRIGHT@\0"

@@ -13,7 +13,7 @@ sim_build=${SIM_BUILD_DIR:-$root/build-sim}
 out=$(realpath -m "${1:-$build/shot}")
 SECONDS=0
 
-bash "$root/tools/deps.sh" wine wine64 fonts-dejavu-core
+bash "$root/tools/deps.sh" wine wine64 fonts-dejavu-core locales
 WIN_APP_BUILD_DIR=$build bash "$root/tools/windows-build.sh"
 
 echo "== zrt1-sim for Linux (${SECONDS} s)"

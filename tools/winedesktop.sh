@@ -3,8 +3,6 @@
 # the throwaway prefix into a Russian Windows desktop on a virtual X display (Xvfb), as an
 # operator's machine is. Programs then use Wine's X11 driver and Qt its Windows platform.
 #
-# - Russian system locale, so that the code page of the programs' ANSI text is 1251: the locale is
-#   compiled into a throwaway folder (LOCPATH), the machine's own locales stay as they are.
 # - A virtual display of its own (a free display number, chosen by Xvfb) with a Russian keyboard,
 #   no window manager: Wine draws the window frames itself, title bar and close box as on Windows.
 # - Wine's own fonts in the prefix's Fonts folder: the fonts every Windows has (Tahoma, the dialog
@@ -17,11 +15,6 @@
 echo "== virtual display (${SECONDS} s)"
 zrt_desktop=$(mktemp -d /tmp/zrt-desktop.XXXXXX)
 throwaway+=("$zrt_desktop")
-
-localedef -i ru_RU -f UTF-8 "$zrt_desktop/ru_RU.UTF-8"
-export LOCPATH=$zrt_desktop
-# This shell cannot take up the new LOCPATH itself and would warn; the programs it starts can.
-export LC_ALL=ru_RU.UTF-8 2>/dev/null
 
 # The prefix was made without a display; its server and desktop process go, so that the next
 # Windows program starts them again on this display.

@@ -12,7 +12,7 @@ sim_build=${SIM_BUILD_DIR:-$root/build-sim}
 jobs=$(nproc)
 SECONDS=0
 
-bash "$root/tools/deps.sh" g++-mingw-w64-x86-64-posix wine wine64 googletest
+bash "$root/tools/deps.sh" g++-mingw-w64-x86-64-posix wine wine64 googletest locales
 
 echo "== cross-build for Windows (${SECONDS} s)"
 cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
@@ -61,8 +61,7 @@ for _ in $(seq 50); do
 done
 
 echo "== Windows tests under Wine (${SECONDS} s)"
-# The programs run as on a Russian Windows, with the ANSI code page 1251 (Wine takes it from the
-# locale's name; the locale need not be installed).
+# The programs run as on a Russian Windows, with the ANSI code page 1251 (tools/wineprefix.sh).
 export ZRT_COM_SIM=COM5 ZRT_COM_HANGUP=COM6 ZRT_COM_ABSENT=COM9 ZRT_COM_HIGH=COM255
 failed=0
 
@@ -96,6 +95,10 @@ for test in "$win_build"/bin/win32_*_test.exe; do
     fi
     (cd "$(dirname "$test")" && LC_ALL=ru_RU.UTF-8 timeout 300 wine "$test") || failed=1
 done
+# The version strings again as on a Western Windows (code page 1252): they still come in 1251.
+echo "-- win32_utils_test.exe WinVersion.*, code page 1252"
+(cd "$win_build/bin" && LC_ALL=C.UTF-8 timeout 300 wine win32_utils_test.exe \
+    --gtest_filter='WinVersion.*' --gtest_brief=1) || failed=1
 
 echo "== zrt1ctl.exe under Wine (${SECONDS} s)"
 ctl=$win_build/bin/zrt1ctl.exe

@@ -1,10 +1,12 @@
 #include "utils/extfileutils.h"
 
+#include "utils/cp1251.h"
 #include "utils/pathtext.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <random>
 #include <vector>
 #include <windows.h>
@@ -68,17 +70,44 @@ std::string ownFileName() {
     }
 }
 
-// The whole version resource of a file; empty when it has none or it cannot be read.
+// The whole version resource of a file; empty when it has none or it cannot be read. The name
+// is the system's ANSI text, as every path of these functions is; the resource is read through
+// the system's wide functions so that its strings can be taken as UTF-16 (see GetVersionStr).
 std::vector<char> versionResource(const std::string& fileName) {
     const std::string name = fileName.empty() ? ownFileName() : fileName;
+    const int chars = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
+    if (chars <= 0)
+        return {};
+    std::wstring wideName(static_cast<std::size_t>(chars), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wideName.data(), chars);
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(name.c_str(), &ignored);
+    const DWORD size = GetFileVersionInfoSizeW(wideName.c_str(), &ignored);
     if (size == 0)
         return {};
     std::vector<char> data(size);
-    if (!GetFileVersionInfoA(name.c_str(), 0, size, data.data()))
+    if (!GetFileVersionInfoW(wideName.c_str(), 0, size, data.data()))
         return {};
     return data;
+}
+
+// A Windows-1251 text as UTF-16, for the system's wide functions.
+std::wstring wideFromCp1251(const std::string& text) {
+    std::wstring wide;
+    for (char c : text)
+        wide += static_cast<wchar_t>(Cp1251ToUnicode(c));
+    return wide;
+}
+
+// A UTF-16 text up to its first zero character, in Windows-1251; '?' for a character the code
+// page lacks (a surrogate pair is one such character).
+std::string cp1251FromWide(const wchar_t* text) {
+    std::string result;
+    for (; *text; ++text) {
+        if (*text >= 0xD800 && *text <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF)
+            ++text;
+        result += Cp1251FromUnicode(static_cast<char32_t>(*text));
+    }
+    return result;
 }
 
 } // namespace
@@ -181,6 +210,9 @@ std::string GetTemporaryFileNameEx(const std::string& /*ignored*/, const std::st
 
 std::string GetVersionStr(const std::string& fileName, const std::string& key,
                           const std::string& defaultValue) {
+    // The strings are read in UTF-16 and converted to Windows-1251 here: the ANSI reader would
+    // give them in the system's code page, and a Cyrillic value would come out as "???" on a
+    // Windows whose code page is not 1251.
     const std::vector<char> data = versionResource(fileName);
     if (data.empty())
         return defaultValue;
@@ -190,19 +222,20 @@ std::string GetVersionStr(const std::string& fileName, const std::string& key,
     };
     void* table = nullptr;
     UINT tableBytes = 0;
-    if (!VerQueryValueA(data.data(), "\\\\VarFileInfo\\\\Translation", &table, &tableBytes) ||
+    if (!VerQueryValueW(data.data(), L"\\\\VarFileInfo\\\\Translation", &table, &tableBytes) ||
         tableBytes < 4)
         return defaultValue;
     const auto* entries = static_cast<const Translation*>(table);
     for (UINT i = 0; i < tableBytes / 4; ++i) {
-        char path[64 + 256];
-        std::snprintf(path, sizeof(path), "\\\\StringFileInfo\\\\%.4x%.4x\\\\%s",
-                      entries[i].language, entries[i].codePage, key.substr(0, 255).c_str());
+        wchar_t prefix[64];
+        std::swprintf(prefix, 64, L"\\\\StringFileInfo\\\\%.4x%.4x\\\\", entries[i].language,
+                      entries[i].codePage);
+        const std::wstring path = prefix + wideFromCp1251(key.substr(0, 255));
         void* text = nullptr;
         UINT length = 0;
-        if (VerQueryValueA(data.data(), path, &text, &length) && text &&
-            *static_cast<const char*>(text) != '\0')
-            return static_cast<const char*>(text);
+        if (VerQueryValueW(data.data(), path.c_str(), &text, &length) && text &&
+            *static_cast<const wchar_t*>(text) != L'\0')
+            return cp1251FromWide(static_cast<const wchar_t*>(text));
     }
     return defaultValue;
 }
@@ -213,7 +246,7 @@ bool GetVersionInfo(const std::string& fileName, VS_FIXEDFILEINFO& info) {
         return false;
     void* root = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(data.data(), "\\\\", &root, &length) || !root)
+    if (!VerQueryValueW(data.data(), L"\\\\", &root, &length) || !root)
         return false;
     std::memcpy(&info, root, length < sizeof(info) ? length : sizeof(info));
     return true;

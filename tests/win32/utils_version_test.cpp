@@ -11,15 +11,16 @@ namespace {
 
 const std::string Default = "<default>";
 
-// A UTF-8 text as the system's ANSI functions give it back (code page 1251 on a Russian system).
-std::string ansi(const std::string& utf8) {
+// A UTF-8 text in Windows-1251, as GetVersionStr gives its values on any system, whatever the
+// system's own code page.
+std::string cp1251(const std::string& utf8) {
     std::wstring wide(utf8.size(), L'\0');
     wide.resize(static_cast<std::size_t>(
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
                             static_cast<int>(wide.size()))));
     std::string text(wide.size() * 2, '\0');
     text.resize(static_cast<std::size_t>(
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+        WideCharToMultiByte(1251, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
                             static_cast<int>(text.size()), nullptr, nullptr)));
     return text;
 }
@@ -40,23 +41,21 @@ TEST(WinVersion, OwnProgramCarriesTheVersionValues) {
         std::string value;
     } cases[] = {
         {"FileVersion", ZRT_TEST_VERSION},
-        {"FileDescription", ansi("Настройка блоков ZRT-1")},
+        {"FileDescription", cp1251("Настройка блоков ZRT-1")},
         {"InternalName", "ZRT1Setup"},
         {"OriginalFilename", "ZRT1Setup.exe"},
         {"ProductName", "ZRT1Setup"},
         {"ProductVersion", "1.0"},
         {"CompanyName", ZRT_TEST_COMPANY},
-        {"LegalCopyright", ansi("© 2026 Norvant. Все права защищены.")},
+        {"LegalCopyright", cp1251("© 2026 Norvant. Все права защищены.")},
         {"Comments", ZRT_TEST_WEB},
         {"LegalTrademarks", Default}, // empty values give the default
         {"SpecialBuild", Default},
         {"NoSuchKey", Default},
     };
-    // tools/wine-test.sh runs this as on a Russian system, where the Cyrillic texts come back
-    // in code page 1251: "Н" is 0xCD.
-    if (GetACP() == 1251) {
-        EXPECT_EQ(GetVersionStr("", "FileDescription", Default).substr(0, 1), "\xCD");
-    }
+    // The Cyrillic texts come back in code page 1251 ("Н" is 0xCD) on a Russian system and on
+    // any other: tools/wine-test.sh runs this test under both.
+    EXPECT_EQ(GetVersionStr("", "FileDescription", Default).substr(0, 1), "\xCD");
     const std::string own = ownPath();
     ASSERT_EQ(own.substr(1, 2), ":\\"); // a drive-letter path
     for (const auto& c : cases) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program folder: gets the Qt for Windows that tools/qt-mingw.sh builds, cross-builds
-# the window and everything else the Windows build has (zrtutils, the Windows test programs) with
-# MinGW-w64 into build-win-app (or $WIN_APP_BUILD_DIR), and assembles dist/ there: the program,
+# the window and everything else the Windows build has (zrtutils, zrt1ctl, the test programs of
+# the back ends and the window's own tests) with MinGW-w64 into build-win-app (or
+# $WIN_APP_BUILD_DIR), and assembles dist/ there: the program,
 # zrt1ctl, zrtutils, the Qt DLLs and plug-ins they load, MinGW's C++ run time and Qt's Russian
 # texts, all stripped. The folder runs as it is, copied anywhere on Windows (or into a Wine prefix).
+# This is the one cross-build: tools/wine-test.sh and tools/windows-shot.sh run what it made.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WIN_APP_BUILD_DIR:-$root/build-win-app}

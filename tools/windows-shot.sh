@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program under Wine, connected to a simulated unit: builds the program folder
-# (tools/windows-build.sh) and zrt1-sim for Linux (into build-sim, or $SIM_BUILD_DIR), maps
+# (tools/windows-build.sh; the cross-build that tools/wine-test.sh made before is only brought up
+# to date) and zrt1-sim for Linux (into build-sim, or $SIM_BUILD_DIR), maps
 # zrt1-sim's pseudo-terminal as COM5 of a throwaway prefix, runs the window from a copy of the
 # program folder on Qt's offscreen platform (no display), grabs each page to
 # build-win-app/shot/window-page<N>.png (or into $1), and shows the settings the window saved in
@@ -17,7 +18,9 @@ bash "$root/tools/deps.sh" wine wine64 fonts-dejavu-core locales
 WIN_APP_BUILD_DIR=$build bash "$root/tools/windows-build.sh"
 
 echo "== zrt1-sim for Linux (${SECONDS} s)"
-cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_TESTS=OFF \
+# Configured as tools/wine-test.sh configures it (with the tests, for its zrt-wine-runner), so
+# that the two scripts share the build.
+cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_TESTS=ON \
     -DZRT_BUILD_BENCH=OFF -DZRT_BUILD_APP=OFF >/dev/null
 cmake --build "$sim_build" -j"$(nproc)" --target zrt1-sim
 sim=$sim_build/sim/zrt1-sim

@@ -1,34 +1,38 @@
 #!/usr/bin/env bash
-# The Windows back ends, proven under Wine: cross-builds the Windows programs with MinGW-w64 into
-# build-win (or $WIN_BUILD_DIR), builds zrt1-sim for Linux into build-sim (or $SIM_BUILD_DIR),
-# and runs every Windows test program under Wine in a throwaway prefix, then zrt1ctl.exe itself.
-# The link's tests and zrt1ctl.exe reach zrt1-sim on Linux pseudo-terminals that the prefix maps
-# as COM ports. Any failure exits non-zero; the prefix and every process started here are gone
+# The Windows build, proven under Wine: the one cross-build of tools/windows-build.sh (into
+# build-win-app, or $WIN_APP_BUILD_DIR), zrt1-sim, zrt1ctl and zrt-wine-runner for Linux (into
+# build-sim, or $SIM_BUILD_DIR), then in a throwaway prefix every test program of the Windows
+# back ends, zrt1ctl.exe itself, and the window's own tests. The back ends' tests and
+# zrt1ctl.exe reach zrt1-sim on Linux pseudo-terminals that the prefix maps as COM ports; the
+# window's tests have zrt-wine-runner start a simulator of their own for each test, mapped as
+# COM1. Any failure exits non-zero; the prefix and every process started here are gone
 # afterwards.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-win_build=${WIN_BUILD_DIR:-$root/build-win}
+win_build=${WIN_APP_BUILD_DIR:-$root/build-win-app}
 sim_build=${SIM_BUILD_DIR:-$root/build-sim}
 jobs=$(nproc)
 SECONDS=0
 
-bash "$root/tools/deps.sh" g++-mingw-w64-x86-64-posix wine wine64 googletest locales
+bash "$root/tools/deps.sh" g++-mingw-w64-x86-64-posix wine wine64 googletest fonts-dejavu-core \
+    locales
 
-echo "== cross-build for Windows (${SECONDS} s)"
-cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DZRT_BUILD_APP=OFF -DZRT_BUILD_BENCH=OFF \
-    -DZRT_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
-cmake --build "$win_build" -j"$jobs"
+WIN_APP_BUILD_DIR=$win_build bash "$root/tools/windows-build.sh"
+qt=$(bash "$root/tools/qt-mingw.sh" | tail -1)
 
-echo "== zrt1-sim and zrt1ctl for Linux (${SECONDS} s)"
-cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_TESTS=OFF \
+echo "== zrt1-sim, zrt1ctl and zrt-wine-runner for Linux (${SECONDS} s)"
+cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_TESTS=ON \
     -DZRT_BUILD_BENCH=OFF -DZRT_BUILD_APP=OFF >/dev/null
-cmake --build "$sim_build" -j"$jobs" --target zrt1-sim zrt1ctl
+cmake --build "$sim_build" -j"$jobs" --target zrt1-sim zrt1ctl zrt-wine-runner
 sim=$sim_build/sim/zrt1-sim
 linux_ctl=$sim_build/cli/zrt1ctl
+runner=$sim_build/tests/wine/zrt-wine-runner
 
-# A throwaway prefix of our own; `work` holds zrt1ctl's output, a Linux port and config.
+# A throwaway prefix of our own, with no display: Wine's null graphics driver, set before any
+# program starts (a window program started without it waits for a desktop that never comes).
+# `work` holds zrt1ctl's output, a Linux port and config.
 source "$root/tools/wineprefix.sh"
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 work=$(mktemp -d /tmp/zrt-wine-work.XXXXXX)
 throwaway+=("$work")
 
@@ -213,6 +217,28 @@ ctrl_c_when_started | on_console "$work/out" "$work/err" \
     env LC_ALL=ru_RU.UTF-8 wine "$ctl" watch --port COM7 -a 1 --json || rc=$?
 after_run 0 "$rc"
 tail -n 1 "$work/out.lf" | grep -q '^{"event":"summary"' || ctl_check "no summary at the end"
+
+echo "== the window's tests under Wine (${SECONDS} s)"
+window_start=$SECONDS
+# A fresh start of the prefix's Wine for them: once zrt1ctl.exe had been ended by Ctrl+C on its
+# console, every window program started afterwards waited some 14 s more (Wine 8.0; a second
+# service manager had come up). The services are started by wineboot, as at the beginning, not
+# by a test: ctest reads a test's output for as long as anything it started runs.
+wineserver -k
+wineserver -w
+wineserver -p 2>/dev/null || true
+wineboot >/dev/null 2>&1
+# Qt's offscreen platform (the build sets it for each test). Qt's DLLs come from the Qt for
+# Windows, found through WINEPATH (its plug-ins lie beside them); its offscreen platform takes its
+# fonts from one folder, here DejaVu Sans alone, the face the window has on Linux.
+fonts=$WINEPREFIX/drive_c/fonts
+mkdir -p "$fonts"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+    "$fonts/"
+# One test after another: they share COM1 and the window's registry key.
+(cd "$win_build" && LC_ALL=ru_RU.UTF-8 WINEPATH="Z:${qt//\//\\}\\bin" \
+    WINEQT_QPA_FONTDIR='C:\fonts' "$runner" ctest --output-on-failure --no-tests=error --timeout 300) || failed=1
+echo "-- the window's tests took $((SECONDS - window_start)) s"
 
 echo "== Wine tests done (${SECONDS} s)"
 exit $failed

@@ -18,6 +18,7 @@
 #include "tests/support/frames.h"
 #include "tests/support/hex.h"
 #include "tests/support/linkreasons.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ namespace reasons = ztest::linkreasons;
 std::string portFromEnv(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-bool runsUnderWine() {
-    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 Bytes frameOf(const std::uint8_t* frame, std::size_t length) {
@@ -113,7 +109,7 @@ TEST_F(ComPort, TheDriverHoldsTheLineSettingsAndTimeOuts) {
         EXPECT_FALSE(dcb.fInX);
         // A pseudo-terminal has no modem lines: Wine reports DTR and RTS of one as enabled,
         // whatever was asked. A real port's driver gives back what was set.
-        if (!runsUnderWine()) {
+        if (!ztest::RunsUnderWine()) {
             EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
             EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_DISABLE));
         }
@@ -170,7 +166,7 @@ TEST_F(ComPort, AMissingPortCannotBeOpened) {
 TEST_F(ComPort, APortInUseCannotBeOpenedAgainUntilItIsClosed) {
     // Windows' serial drivers refuse a second open of a port opened without sharing; Wine hands
     // the device to whoever asks, so there the refusal cannot be seen.
-    if (runsUnderWine())
+    if (ztest::RunsUnderWine())
         GTEST_SKIP() << "Wine does not enforce exclusive use of serial devices";
     open();
     zlink::ModbusSession other;

@@ -3,6 +3,16 @@
 
 #include "tests/window/windowfixture.h"
 
+namespace {
+
+// A file of the build named by its path, or by its bare name when it lies beside this test
+// program (on Windows, where the build's paths are Linux names that Wine does not resolve).
+QString besideOrAt(const char* file) {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(file));
+}
+
+} // namespace
+
 class TstAbout : public QObject {
     Q_OBJECT
 
@@ -14,8 +24,8 @@ class TstAbout : public QObject {
 
 void TstAbout::showsTheProgramsVersionBlock_data() {
     QTest::addColumn<QString>("file");
-    QTest::newRow("own file") << QString();                         // this test program's block
-    QTest::newRow("the program") << QStringLiteral(ZRT1SETUP_PATH); // the real executable
+    QTest::newRow("own file") << QString();                     // this test program's block
+    QTest::newRow("the program") << besideOrAt(ZRT1SETUP_PATH); // the real executable
 }
 
 void TstAbout::showsTheProgramsVersionBlock() {
@@ -35,7 +45,7 @@ void TstAbout::showsTheProgramsVersionBlock() {
 void TstAbout::withoutVersionBlock() {
     WindowRig rig;
     TForm1& f = rig.makeForm();
-    f.VersionFile = QStringLiteral(ZRT1_SIM_PATH); // an executable of ours without a block
+    f.VersionFile = besideOrAt(ZRT_NO_VERSION_BLOCK_PATH); // an executable of ours without one
     f.Button4Click();
     QCOMPARE(rig.boxes.texts(),
              QStringList{QStringLiteral("Настройка блоков ZRT-1\nВерсия \n\n\n")});

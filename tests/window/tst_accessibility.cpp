@@ -206,19 +206,28 @@ void TstAccessibility::everyIndicatorIsNamedByItsCaption() {
     QCOMPARE(n, 16 + 14 + 14 + 13 + 18 + 8);
 }
 
-// The port list is announced by the port it holds; with none chosen it says nothing, and its
-// caption still reaches the reader as the list's label.
+// The port list is announced by the port it holds (on Linux; by its caption on Windows); with
+// none chosen it says nothing, and its caption still reaches the reader as the list's label.
 void TstAccessibility::portListWithoutPortIsEmpty() {
     WindowRig rig;
     TForm1& f = rig.makeForm();
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f.ui.ComboBoxCom);
     QVERIFY(a);
     QCOMPARE(a->role(), QAccessible::ComboBox);
+    // The name is the port on Linux; on Windows the screen readers take the name of a list for
+    // its caption, so there it is the caption, as Qt has it.
+#if defined(Q_OS_UNIX)
+    const QString chosen = QStringLiteral("COM3");
+    const QString none;
+#else
+    const QString chosen = QStringLiteral("СОМ-порт:");
+    const QString none = chosen;
+#endif
     f.ui.ComboBoxCom->setCurrentIndex(2);
-    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("COM3"));
+    QCOMPARE(a->text(QAccessible::Name), chosen);
     QCOMPARE(a->text(QAccessible::Value), QStringLiteral("COM3"));
     f.ui.ComboBoxCom->setCurrentIndex(-1);
-    QCOMPARE(a->text(QAccessible::Name), QString());
+    QCOMPARE(a->text(QAccessible::Name), none);
     QCOMPARE(a->text(QAccessible::Value), QString());
     bool labelled = false;
     for (const auto& relation : a->relations(QAccessible::Label))

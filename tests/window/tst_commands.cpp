@@ -1,6 +1,5 @@
 // Remote commands: one write of the command word per press, and what a failed write does.
 #include <QtTest>
-#include <csignal>
 
 #include "tests/support/frames.h"
 #include "tests/window/windowfixture.h"
@@ -51,9 +50,9 @@ void TstCommands::unansweredCommandKeepsTheConnection() {
     TForm1& f = rig.makeForm();
     rig.connect(1);
     f.Poll.FailCount = 2;
-    kill(rig.sim->pid(), SIGSTOP);
+    QVERIFY(rig.sim->pause());
     f.ActionSendCmd(f.ui.ActionCmdStop);
-    kill(rig.sim->pid(), SIGCONT);
+    QVERIFY(rig.sim->resume());
     QCOMPARE(rig.boxes.texts(),
              QStringList{QStringLiteral("Ошибка записи команды управления в блок.")});
     QCOMPARE(f.Poll.FailCount, 2); // the polling cycle's count is not the command's business
@@ -67,6 +66,7 @@ void TstCommands::hangUpDuringCommandEndsTheConnection() {
     QVERIFY(rig.startSim({"--hangup-after", "2"}));
     TForm1& f = rig.makeForm();
     rig.connect(1);
+    rig.hangUpNowUnderWine();
     f.ActionSendCmd(f.ui.ActionCmdOpen);
     QCOMPARE(rig.boxes.texts().size(), 1);
     QVERIFY(rig.boxes.texts()[0].startsWith(QStringLiteral("Ошибка связи с блоком. Ошибка ")));

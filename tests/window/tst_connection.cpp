@@ -1,12 +1,12 @@
 // Connecting and the polling cycle against a simulated unit: what goes on the wire, how
 // versions size the session, how failures end it, and what the window shows afterwards.
 #include <QtTest>
-#include <csignal>
 
 #include "app/apptexts.h"
 #include "app/tshape.h"
 #include "app/tupdown.h"
 #include "tests/support/linkreasons.h"
+#include "tests/support/wine.h"
 #include "tests/window/windowfixture.h"
 
 namespace {
@@ -167,21 +167,21 @@ void TstConnection::failedPollsAfterAcceptedPollCarryThePrefix() {
     QCOMPARE(f.ui.EditCmdCount->text(), QStringLiteral("42"));
 
     // A silent unit: two failures pass, the displays keep the last accepted values ...
-    kill(rig.sim->pid(), SIGSTOP);
+    QVERIFY(rig.sim->pause());
     rig.tick(2);
     QVERIFY(rig.boxes.shown.empty());
     QCOMPARE(f.Poll.FailCount, 2);
     QCOMPARE(f.ui.EditCmdCount->text(), QStringLiteral("42"));
     // ... an accepted poll starts the count again ...
-    kill(rig.sim->pid(), SIGCONT);
+    QVERIFY(rig.sim->resume());
     rig.tick();
     QCOMPARE(f.Poll.FailCount, 0);
-    kill(rig.sim->pid(), SIGSTOP);
+    QVERIFY(rig.sim->pause());
     rig.tick(2);
     QVERIFY(rig.boxes.shown.empty());
     // ... and the third failure in a row ends it, with the prefix.
     rig.tick();
-    kill(rig.sim->pid(), SIGCONT);
+    QVERIFY(rig.sim->resume());
     QCOMPARE(rig.boxes.texts(), QStringList{withLinkErrorPrefix(reasons::NoAnswer)});
     QCOMPARE(f.Session.hComm, zlink::InvalidHandle);
 }
@@ -192,6 +192,7 @@ void TstConnection::hangUpEndsTheConnectionAtOnce() {
     TForm1& f = rig.makeForm();
     rig.connect(2); // three requests answered
     QVERIFY(rig.boxes.shown.empty());
+    rig.hangUpNowUnderWine();
     rig.tick(); // a time-out would show its own reason and keep the connection
     QCOMPARE(rig.boxes.texts().size(), 1);
     QVERIFY(rig.boxes.texts()[0] == withLinkErrorPrefix(reasons::ReadFailed) ||
@@ -201,6 +202,9 @@ void TstConnection::hangUpEndsTheConnectionAtOnce() {
 }
 
 void TstConnection::busyPortShowsTheOpenFailureAlone() {
+    if (ztest::RunsUnderWine())
+        QSKIP("Wine hands a serial device to every program that opens it: the refusal of a port "
+              "held by another program shows only on Windows itself");
     WindowRig rig;
     QVERIFY(rig.startSim({}));
     TForm1& f = rig.makeForm();

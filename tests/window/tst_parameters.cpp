@@ -1,7 +1,6 @@
 // The parameter page against a simulated unit: range checks while typing, the single write of
 // all parameters, and what the page shows before and after it.
 #include <QtTest>
-#include <csignal>
 
 #include "device/setpoints.h"
 #include "tests/support/frames.h"
@@ -246,9 +245,9 @@ void TstParameters::unconfirmedWriteKeepsTheTypedValues() {
     f.ui.PageControl->setCurrentIndex(2);
     type(f.ui.EditStop, "9");
     f.Poll.FailCount = 1;
-    kill(rig.sim->pid(), SIGSTOP);
+    QVERIFY(rig.sim->pause());
     f.ActionWrSetpointsExecute();
-    kill(rig.sim->pid(), SIGCONT);
+    QVERIFY(rig.sim->resume());
     QCOMPARE(rig.boxes.texts(), QStringList{QStringLiteral("Ошибка записи параметров в блок.")});
     QVERIFY(!f.RefreshSetpoints);
     QVERIFY(f.TimerMb.isActive());
@@ -283,6 +282,7 @@ void TstParameters::hangUpDuringWriteEndsTheConnection() {
     TForm1& f = rig.makeForm();
     rig.connect(1);
     type(f.ui.EditStop, "9");
+    rig.hangUpNowUnderWine();
     f.ActionWrSetpointsExecute();
     QCOMPARE(rig.boxes.texts().size(), 1);
     QVERIFY(rig.boxes.texts()[0].startsWith(QStringLiteral("Ошибка связи с блоком. Ошибка ")));

@@ -3,6 +3,7 @@
 
 #include "app/tupdown.h"
 #include "tests/support/linkreasons.h"
+#include "tests/support/wine.h"
 #include "tests/window/windowfixture.h"
 
 namespace reasons = ztest::linkreasons;
@@ -97,6 +98,9 @@ void TstSearch::corruptedAnswersArePassedOver() {
 }
 
 void TstSearch::busyPortShowsOnlyTheOpenFailure() {
+    if (ztest::RunsUnderWine())
+        QSKIP("Wine hands a serial device to every program that opens it: the refusal of a port "
+              "held by another program shows only on Windows itself");
     WindowRig rig;
     QVERIFY(rig.startSim({}));
     TForm1& f = rig.makeForm();

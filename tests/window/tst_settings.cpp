@@ -1,26 +1,11 @@
 // The three stored connection values: loaded at start with their defaults and the
-// text-to-integer rule, saved at every close.
+// text-to-integer rule, saved at every close. The store is the settings file on Linux and the
+// registry on Windows; the cases of values that are not plain text differ with the store.
 #include <QtTest>
 
-#include "app/settings.h"
 #include "app/tupdown.h"
+#include "tests/window/settingsstore.h"
 #include "tests/window/windowfixture.h"
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TstSettings : public QObject {
     Q_OBJECT
@@ -35,7 +20,7 @@ class TstSettings : public QObject {
 void TstSettings::firstStartCreatesTheStoreAndSavesDefaults() {
     WindowRig rig;
     TForm1& f = rig.makeForm();
-    QVERIFY(QFileInfo::exists(zapp::SettingsFilePath()));
+    QVERIFY(ztest::StoreExists());
     QCOMPARE(f.ui.ComboBoxCom->count(), 255);
     QCOMPARE(f.ui.ComboBoxCom->itemText(0), QStringLiteral("COM1"));
     QCOMPARE(f.ui.ComboBoxCom->itemText(254), QStringLiteral("COM255"));
@@ -43,10 +28,8 @@ void TstSettings::firstStartCreatesTheStoreAndSavesDefaults() {
     QCOMPARE(f.ui.EditMbAddr->text(), QStringLiteral("1"));
     QCOMPARE(f.Session.CommTimeout, 100);
     f.close();
-    QSettings s(zapp::SettingsFilePath(), QSettings::IniFormat);
-    QCOMPARE(s.value("Connection/CommPort"), QVariant(QStringLiteral("0")));
-    QCOMPARE(s.value("Connection/RtuAddr"), QVariant(QStringLiteral("1")));
-    QCOMPARE(s.value("Connection/Timeout"), QVariant(QStringLiteral("100")));
+    QCOMPARE(ztest::StoreContent(),
+             QByteArray("[Connection]\nCommPort=0\nRtuAddr=1\nTimeout=100\n"));
 }
 
 void TstSettings::storedValues_data() {
@@ -71,10 +54,29 @@ void TstSettings::storedValues_data() {
                                  << QByteArray("CommPort=0\nRtuAddr=31\nTimeout=500\n");
     QTest::newRow("empty value") << QByteArray("CommPort=\nRtuAddr=7\n") << 0 << "7" << 100
                                  << QByteArray("CommPort=0\nRtuAddr=7\nTimeout=100\n");
-    // A value is read up to its first zero byte, whether the byte stands in the file as it is
-    // or as the store's escape for it.
+    // A value is read up to its first zero byte.
     QTest::newRow("zero byte in port") << QByteArray("CommPort=4\0junk\n", 16) << 4 << "1" << 100
                                        << QByteArray("CommPort=4\nRtuAddr=1\nTimeout=100\n");
+#if defined(_WIN32)
+    // A value that is not a string value stops loading: the port before it applies, the rest
+    // default. Expandable text is text.
+    QTest::newRow("number address")
+        << QByteArray("CommPort=3\nRtuAddr=dword:00000005\nTimeout=700\n") << 3 << "1" << 100
+        << QByteArray("CommPort=3\nRtuAddr=1\nTimeout=100\n");
+    QTest::newRow("bytes timeout")
+        << QByteArray("CommPort=2\nRtuAddr=9\nTimeout=hex:32,00,35,00,30,00,00,00\n") << 2 << "9"
+        << 100 << QByteArray("CommPort=2\nRtuAddr=9\nTimeout=100\n");
+    QTest::newRow("text list timeout")
+        << QByteArray("CommPort=2\nRtuAddr=9\nTimeout=hex(7):32,00,35,00,30,00,00,00,00,00\n") << 2
+        << "9" << 100 << QByteArray("CommPort=2\nRtuAddr=9\nTimeout=100\n");
+    QTest::newRow("expandable timeout")
+        << QByteArray("Timeout=hex(2):32,00,35,00,30,00,00,00\n") << 0 << "1" << 250
+        << QByteArray("CommPort=0\nRtuAddr=1\nTimeout=250\n");
+    QTest::newRow("string value without data")
+        << QByteArray("CommPort=hex(1):\nRtuAddr=7\n") << 0 << "7" << 100
+        << QByteArray("CommPort=0\nRtuAddr=7\nTimeout=100\n");
+#else
+    // The same, with the byte as the store's escape for it.
     QTest::newRow("escaped zero in address")
         << QByteArray("RtuAddr=\"7\\0\"\nTimeout=\"250\\0x9\"\n") << 0 << "7" << 250
         << QByteArray("CommPort=0\nRtuAddr=7\nTimeout=250\n");
@@ -84,6 +86,7 @@ void TstSettings::storedValues_data() {
         << 3 << "1" << 100 << QByteArray("CommPort=3\nRtuAddr=1\nTimeout=100\n");
     QTest::newRow("list timeout") << QByteArray("CommPort=2\nRtuAddr=9\nTimeout=1, 2\n") << 2 << "9"
                                   << 100 << QByteArray("CommPort=2\nRtuAddr=9\nTimeout=100\n");
+#endif
 }
 
 void TstSettings::storedValues() {
@@ -93,14 +96,14 @@ void TstSettings::storedValues() {
     QFETCH(int, timeout);
     QFETCH(QByteArray, saved);
     WindowRig rig;
-    writeFile(zapp::SettingsFilePath(), "[Connection]\n" + stored);
+    ztest::PutConnection(stored);
     TForm1& f = rig.makeForm();
     QCOMPARE(f.ui.ComboBoxCom->currentIndex(), port);
     QCOMPARE(f.ui.EditMbAddr->text(), addr);
     QCOMPARE(f.Session.CommTimeout, timeout);
     QVERIFY(rig.boxes.shown.empty());
     f.close();
-    QCOMPARE(readFile(zapp::SettingsFilePath()), "[Connection]\n" + saved);
+    QCOMPARE(ztest::StoreContent(), "[Connection]\n" + saved);
 }
 
 void TstSettings::exitButtonClosesThePortAndSaves() {
@@ -113,10 +116,10 @@ void TstSettings::exitButtonClosesThePortAndSaves() {
     f.show();
     QTest::mouseClick(f.ui.Button3, Qt::LeftButton);
     QVERIFY(!f.isVisible());
-    // The port is free again: another program can open it.
+    // The port is free again: another program can open it (under Wine it could all along).
     QVERIFY(PortHeldElsewhere("COM1").held());
-    QSettings s(zapp::SettingsFilePath(), QSettings::IniFormat);
-    QCOMPARE(s.value("Connection/RtuAddr"), QVariant(QStringLiteral("1")));
+    QCOMPARE(ztest::StoreContent(),
+             QByteArray("[Connection]\nCommPort=0\nRtuAddr=1\nTimeout=100\n"));
 }
 
 QTEST_MAIN(TstSettings)

@@ -1,7 +1,10 @@
 #include "tests/window/windowfixture.h"
 
+#include <QtGlobal>
+
 #include "link/modbusrtu.h"
 #include "tests/support/hex.h"
+#include "tests/support/wine.h"
 
 void ScriptedBoxes::Stop(QWidget*, const QString& text) {
     shown.push_back({QStringLiteral("stop"), QString(), text});
@@ -42,6 +45,8 @@ bool WindowRig::startSim(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"--com", "1", "--log", logFile};
     all.insert(all.end(), args.begin(), args.end());
     sim = std::make_unique<ztest::SimProcess>(all);
+    if (!sim->started())
+        qWarning("zrt1-sim did not start: %s", sim->error().c_str());
     return sim->started();
 }
 
@@ -61,6 +66,11 @@ void WindowRig::tick(int n) {
         m_form->TimerMbTimer();
         m_form->ActionList1Update();
     }
+}
+
+void WindowRig::hangUpNowUnderWine() {
+    if (ztest::RunsUnderWine())
+        sim->stop();
 }
 
 std::vector<std::string> WindowRig::requests(std::size_t atLeast, int timeoutMs) const {

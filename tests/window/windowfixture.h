@@ -10,8 +10,12 @@
 
 #include "app/messageboxes.h"
 #include "app/tform1.h"
-#include "tests/support/portmapdir.h"
 #include "tests/support/simprocess.h"
+#if defined(_WIN32)
+#include "tests/support/wineuserplace.h"
+#else
+#include "tests/support/portmapdir.h"
+#endif
 
 // Message boxes that record what they would show and answer questions from a script.
 class ScriptedBoxes : public zapp::MessageBoxes {
@@ -32,8 +36,9 @@ class ScriptedBoxes : public zapp::MessageBoxes {
     QStringList texts() const;
 };
 
-// One window test: a throwaway configuration folder, a simulated unit mapped as COM1 (when
-// asked for), the real window with scripted boxes, and the simulator's frame log.
+// One window test: a throwaway configuration folder (under Wine: the window's registry key
+// cleared, and a folder for files), a simulated unit mapped as COM1 (when asked for), the real
+// window with scripted boxes, and the simulator's frame log.
 class WindowRig {
   public:
     WindowRig();
@@ -49,10 +54,20 @@ class WindowRig {
     void connect(int ticks);
     void tick(int n = 1);
 
+    // Under Wine a hang-up that comes while a read waits ends the read as a time-out would,
+    // and the port failure shows only at the exchange after it. There the tests that need the
+    // failure at the exchange itself have the line hang up just before it instead: the
+    // simulator ends, which closes its end of the line. Elsewhere nothing happens here.
+    void hangUpNowUnderWine();
+
     // Requests the tool has sent, as hex, in order ("rx" frames of the simulator's log).
     std::vector<std::string> requests(std::size_t atLeast, int timeoutMs = 3000) const;
 
+#if defined(_WIN32)
+    ztest::WineUserPlace dir;
+#else
     ztest::PortMapDir dir;
+#endif
     ScriptedBoxes boxes;
     std::unique_ptr<ztest::SimProcess> sim;
     std::string logFile;

@@ -20,7 +20,7 @@ out=$(realpath -m "${1:-${WIN_APP_BUILD_DIR:-$root/build-win-app}/desktop}")
 SECONDS=0
 
 bash "$root/tools/deps.sh" wine wine64 xvfb x11-xkb-utils xdotool maim locales
-[ -n "$setup" ] || setup=$(bash "$root/tools/windows-installer.sh" | tee /dev/stderr | tail -1)
+[ -n "$setup" ] || setup=$(bash "$root/tools/windows-installer.sh" | tee >(cat >&2) | tail -1)
 
 echo "== zrt1-sim for Linux (${SECONDS} s)"
 cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_TESTS=OFF \

@@ -22,7 +22,7 @@ bash "$root/tools/deps.sh" wine wine64 xvfb x11-xkb-utils xdotool xclip locales
 if [ "${1:-}" = --installer ]; then
     setup=$(realpath "$2")
 else
-    setup=$(bash "$root/tools/windows-installer.sh" | tee /dev/stderr | tail -1)
+    setup=$(bash "$root/tools/windows-installer.sh" | tee >(cat >&2) | tail -1)
 fi
 # The version is in the installer's name: ZRT1Setup-<version>-setup.exe.
 version=$(basename "$setup" | sed -n 's/^ZRT1Setup-\(.*\)-setup\.exe$/\1/p')

@@ -35,7 +35,7 @@ void TstAbout::showsTheProgramsVersionBlock() {
 void TstAbout::withoutVersionBlock() {
     WindowRig rig;
     TForm1& f = rig.makeForm();
-    f.VersionFile = QStringLiteral(ZRT1_SIM_PATH); // an executable of ours without a block
+    f.VersionFile = QStringLiteral(ZRT_NO_BLOCK_PATH); // an executable of ours without a block
     f.Button4Click();
     QCOMPARE(rig.boxes.texts(),
              QStringList{QStringLiteral("Настройка блоков ZRT-1\nВерсия \n\n\n")});

@@ -18,8 +18,10 @@ endforeach()
 add_executable(zrt-window-shot window_shot.cpp)
 target_link_libraries(zrt-window-shot PRIVATE zrt::window_test_support)
 
-# The About test reads the block embedded in itself and the one of the real program.
+# The About test reads the block embedded in itself and the one of the real program, and a program
+# without one: the build tool that makes the blocks.
 zrt_add_version_block(tst_about)
 target_compile_definitions(tst_about PRIVATE ZRT1SETUP_PATH="$<TARGET_FILE:ZRT1Setup>"
+                           ZRT_NO_BLOCK_PATH="$<TARGET_FILE:zrt-versionblock-gen>"
                            ZRT_MAKER_COPYRIGHT="${ZRT_MAKER_COPYRIGHT}")
 add_dependencies(tst_about ZRT1Setup)

@@ -7,7 +7,9 @@
 
 #include "cli/subcommands.h"
 
-// zrt1ctl's command line: its sub-commands and options, and where each value goes.
+// zrt1ctl's command line: its sub-commands and options, and where each value goes. The program
+// parses with it; the build reads the same definition for the shell completion and the manual
+// page (clidocs.h), so a new command or option shows up there by itself.
 namespace zcli {
 
 // The options every sub-command takes, as typed.
@@ -19,7 +21,9 @@ struct CommonOptions {
     bool trace = false;
 };
 
-// The names of option values in the help.
+// The names of option values in the help. The completion offers values by them: a port or a
+// device path, a unit address, a file, a parameter assignment; a name of the form "a|b|c" is a
+// choice of those words.
 namespace valuenames {
 inline constexpr const char* Port = "COMn|PATH";
 inline constexpr const char* Address = "N";

@@ -1,4 +1,5 @@
-# The programs' own command-line answers (--version, --help).
+# The programs' own command-line answers (--version, --help), and zrt1ctl's bash completion as
+# bash runs it.
 add_executable(programs_test ${CMAKE_CURRENT_LIST_DIR}/programs_test.cpp)
 target_link_libraries(programs_test PRIVATE zrt::test_support GTest::gtest_main)
 target_compile_definitions(programs_test PRIVATE
@@ -13,3 +14,9 @@ if(TARGET ZRT1Setup)
 endif()
 add_test(NAME programs.version_and_help COMMAND programs_test)
 
+# Needs bash-completion, whose helpers the script uses as every completion does; skipped (77)
+# where it is not installed.
+add_test(NAME cli.bash_completion
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh ${ZRT_CTL_COMPLETION}
+                 $<TARGET_FILE:zrt1ctl>)
+set_tests_properties(cli.bash_completion PROPERTIES SKIP_RETURN_CODE 77)

@@ -30,7 +30,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$source_dir/build-debian}
 started=$(date +%s)
 
-# The last commit whose packaging was the one zrt1setup package made by CPack.
+# The tree as it stood before the packages were split: its CPack build is the single zrt1setup
+# package that machines have installed.
 SINGLE_PACKAGE_COMMIT=6d7144f44eb86a30644383b6316b5421d1ec5dbb
 SINGLE_PACKAGE_VERSION=1.1.6.55
 cache=/var/cache/zrt1setup

@@ -194,10 +194,15 @@ step "Building the packages in a copy of the root with nothing but the Build-Dep
 build_root=$work/build-root
 roots+=("$build_root")
 cp -a "$base" "$build_root"
-mkdir -p "$build_root/build/src"
+# The source tree as a clean clone has it: the files git knows (and new ones it does not ignore),
+# without build folders.
+src=$work/src
+mkdir -p "$src"
 git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
     (cd "$source_dir" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
-    tar -C "$source_dir" --null -T - -cf - | tar -C "$build_root/build/src" -xf -
+    tar -C "$source_dir" --null -T - -cf - | tar -C "$src" -xf -
+mkdir -p "$build_root/build"
+cp -a "$src" "$build_root/build/src"
 quietly build-dep apt_in "$build_root" --no-install-recommends -P nocheck build-dep /build/src
 # build LOG DEB_BUILD_OPTIONS [OPTION...]: dpkg-buildpackage in the build root.
 build() {
@@ -272,7 +277,7 @@ appstreamcli validate --pedantic --no-net "$metainfo" | tee "$work/appstream.txt
 notes=$(grep -E '^[EWIP]: ' "$work/appstream.txt" |
     grep -vE ': cid-(contains-uppercase-letter|maybe-not-rdns) ' || true)
 [ -z "$notes" ] || fail "appstreamcli: $notes"
-date=$(date -u -d "$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Date)" +%F)
+date=$(date -u -d "$(dpkg-parsechangelog -l "$src/debian/changelog" -S Date)" +%F)
 grep -q "<release version=\"$upstream\" date=\"$date\"/>" "$metainfo" ||
     fail "the metainfo has no release $upstream of $date: $(grep '<release ' "$metainfo")"
 echo "release $upstream of $date, as debian/changelog says"
@@ -348,7 +353,7 @@ run_programs() {
         ;;
     zrt1setup)
         with_mounts "$base" ZRT1Setup --version
-        cp "$source_dir/debian/tests/window-offscreen" "$base/tmp/"
+        cp "$src/debian/tests/window-offscreen" "$base/tmp/"
         with_mounts "$base" sh /tmp/window-offscreen
         rm -f "$base/tmp/window-offscreen"
         ;;
@@ -399,7 +404,7 @@ in_root "$base" dpkg --audit
 echo "$taken files of the single package taken over by the five:"
 cut -d' ' -f2 "$work/taken.txt" | sort | uniq -c
 for p in zrt1ctl zrt1-sim zrt1setup; do run_programs "$p" >/dev/null; done
-cp "$source_dir/debian/tests/zrt1ctl-on-sim" "$base/tmp/"
+cp "$src/debian/tests/zrt1ctl-on-sim" "$base/tmp/"
 with_mounts "$base" sh /tmp/zrt1ctl-on-sim >/dev/null
 rm -f "$base/tmp/zrt1ctl-on-sim"
 echo "the programs run, and zrt1ctl reads zrt1-sim's unit"
@@ -422,7 +427,7 @@ mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$base/dev/pts"
 rc=0
 debs=()
 for p in "${packages[@]}"; do debs+=("$new/${p}_${version}_amd64.deb"); done
-autopkgtest --no-built-binaries "${debs[@]}" "$source_dir" -- chroot "$base" \
+autopkgtest --no-built-binaries "${debs[@]}" "$src" -- chroot "$base" \
     >"$work/autopkgtest.log" 2>&1 || rc=$?
 unmount_below "$base/proc"
 unmount_below "$base/dev/pts"

@@ -26,6 +26,17 @@ inline const QString SearchNoMoreFound =
 inline const QString AboutCaption = QStringLiteral("О программе");
 inline const QString AboutVersionPrefix = QStringLiteral("Версия ");
 
+// ZRT1Setup --help.
+inline const QString CommandLineHelp = QStringLiteral(
+    "Использование: ZRT1Setup [--help | --version]\n"
+    "Окно настройки блоков управления кранами ZRT-1 по линии Modbus RTU (19200 бод, 8N1):\n"
+    "контроль состояния блока, параметры, команды и поиск блоков на линии.\n"
+    "\n"
+    "  --help       вывести эту справку и выйти\n"
+    "  --version    вывести версию программы и выйти\n"
+    "\n"
+    "Прочие аргументы принимает Qt (например, -platform offscreen).\n");
+
 // What an indicator tells assistive technology besides its caption.
 inline const QString IndicatorLit = QStringLiteral("горит");
 inline const QString IndicatorUnlit = QStringLiteral("не горит");

@@ -1,13 +1,19 @@
 // ZRT1Setup: sets up and watches ZRT-1 valve control units over a Modbus RTU line.
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
 #include "app/apptexts.h"
+#include "app/commandline.h"
 #include "app/fontconfigpreload.h"
 #include "app/tform1.h"
 
 int main(int argc, char** argv) {
+    if (const auto answer = zapp::CommandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     zapp::FontConfigPreload fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(zapp::texts::AppTitle);

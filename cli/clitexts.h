@@ -51,6 +51,7 @@ inline constexpr HelpLabel HelpLabels[] = {
 inline constexpr const char* OptionsGroup = "Параметры";
 inline constexpr const char* CommandsGroup = "Команды";
 inline constexpr const char* HelpOption = "показать эту справку";
+inline constexpr const char* VersionOption = "показать версию программы";
 
 inline std::string ScanHelp() {
     return "опросить адреса " + AddressRange() + " и перечислить ответившие блоки";

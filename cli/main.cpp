@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/clitexts.h"
+#include "cli/commandline.h"
 #include "cli/console.h"
 #include "cli/exitcodes.h"
 #include "cli/names.h"
@@ -19,25 +20,6 @@
 namespace {
 
 using namespace zcli;
-
-// The options every sub-command takes, as typed.
-struct CommonOptions {
-    std::string port;
-    std::string address;
-    std::optional<std::int32_t> timeout;
-    bool json = false;
-    bool trace = false;
-};
-
-void addCommon(CLI::App* sub, CommonOptions& o, bool withAddress, bool withJson) {
-    sub->add_option("--port", o.port, texts::PortOptionHelp())->type_name("COMn|PATH");
-    if (withAddress)
-        sub->add_option("-a,--address", o.address, texts::AddressOptionHelp())->type_name("N");
-    sub->add_option("--timeout", o.timeout, texts::TimeoutOptionHelp())->type_name("MS");
-    if (withJson)
-        sub->add_flag("--json", o.json, texts::JsonOptionHelp);
-    sub->add_flag("--trace", o.trace, texts::TraceOptionHelp);
-}
 
 // A name of the port list, "COM1" to "COM255" exactly as the list writes it.
 bool isListedPort(const std::string& name) {
@@ -85,64 +67,13 @@ int resolve(const CommonOptions& o, Target& t) {
     return ExitDone;
 }
 
-void russianLabels(CLI::App& app) {
-    auto fmt = std::make_shared<CLI::Formatter>();
-    for (const texts::HelpLabel& l : texts::HelpLabels)
-        fmt->label(l.key, l.text);
-    fmt->column_width(34);
-    app.formatter(fmt);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     PrepareConsole();
-    CLI::App app{texts::ProgramHelp(), "zrt1ctl"};
-    russianLabels(app);
-    app.option_defaults()->group(texts::OptionsGroup);
-    app.set_help_flag("-h,--help", texts::HelpOption);
-    app.require_subcommand(1);
-
-    CommonOptions common;
-    auto* scan = app.add_subcommand("scan", texts::ScanHelp());
-    auto* status = app.add_subcommand("status", texts::StatusHelp);
-    auto* watch = app.add_subcommand("watch", texts::WatchHelp());
-    auto* params = app.add_subcommand("params", texts::ParamsHelp);
-    auto* set = app.add_subcommand("set", texts::SetHelp);
-    auto* send = app.add_subcommand("send", texts::SendHelp());
-    for (CLI::App* sub : {scan, status, watch, params, set, send}) {
-        sub->group(texts::CommandsGroup);
-        sub->set_help_flag("-h,--help", texts::HelpOption);
-    }
-    addCommon(scan, common, false, true);
-    addCommon(status, common, true, true);
-    addCommon(watch, common, true, true);
-    addCommon(params, common, true, true);
-    addCommon(set, common, true, true);
-    addCommon(send, common, true, true);
-
-    std::string saveFile;
-    params->add_option("--save", saveFile, texts::SaveOptionHelp)->type_name("FILE");
-
-    SetRequest setRequest;
-    set->add_option("assignments", setRequest.assignments, texts::AssignmentsHelp())
-        ->type_name("NAME=VALUE");
-    set->add_option("--load", setRequest.loadFile, texts::LoadOptionHelp)->type_name("FILE");
-    set->add_flag("--ignore-extra", setRequest.ignoreExtra, texts::IgnoreExtraOptionHelp);
-
-    // The command names as the parser shows and checks them: "open|close|stop|reset".
-    const std::string commandChoice = JoinedCommandNames("|");
-    std::string watchCommand;
-    watch->add_option("--send", watchCommand, texts::WatchSendOptionHelp)
-        ->type_name(commandChoice)
-        ->check(CLI::IsMember(CommandNameList()));
-
-    std::string command;
-    send->add_option("command", command, texts::CommandArgumentHelp)
-        ->required()
-        ->type_name(commandChoice)
-        ->check(CLI::IsMember(CommandNameList()));
-
+    CommandLine line;
+    CLI::App& app = line.app;
+    const CommonOptions& common = line.common;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -153,15 +84,15 @@ int main(int argc, char** argv) {
     Target target;
     if (const int r = resolve(common, target); r != ExitDone)
         return r;
-    if (*scan)
+    if (*line.scan)
         return RunScan(target, common.json);
-    if (*status)
+    if (*line.status)
         return RunStatus(target, common.json);
-    if (*watch)
-        return RunWatch(target, common.json, watchCommand);
-    if (*params)
-        return RunParams(target, common.json, saveFile);
-    if (*set)
-        return RunSet(target, common.json, setRequest);
-    return RunSend(target, common.json, command);
+    if (*line.watch)
+        return RunWatch(target, common.json, line.watchCommand);
+    if (*line.params)
+        return RunParams(target, common.json, line.saveFile);
+    if (*line.set)
+        return RunSet(target, common.json, line.setRequest);
+    return RunSend(target, common.json, line.command);
 }

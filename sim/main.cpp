@@ -10,6 +10,7 @@
 #include "sim/line.h"
 #include "sim/options.h"
 #include "sim/simulator.h"
+#include "utils/versiontext.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
     const zsim::Options& options = parsed.options;
     if (options.help) {
         std::fputs(zsim::HelpText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(zutils::VersionText("zrt1-sim").c_str(), stdout);
         return 0;
     }
 

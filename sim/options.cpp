@@ -220,6 +220,7 @@ Record:
                        tx-dropped (an answer left out by --drop)
                        e.g. "123 rx 01 03 00 00 00 09 85 CC"
   -h, --help           show this text
+      --version        show the version and exit
 
 Default registers of a unit: 1 = КВЗ on and 24 V supply (0x0006), 2 = 3 = 1 (closed),
 5 = valve closed (0x1000), 8 = the firmware version, 11 = the address on the DIP switches
@@ -240,6 +241,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     const CLI::Option* help = AddSwitch(app, "-h,--help", o.help);
     AddSwitch(app, "--pace", o.pace);
     AddSwitch(app, "--refuse-writes", o.refuseWrites);
+    AddSwitch(app, "--version", o.version);
 
     AddValue(app, "--device", Text(o.device));
     AddValue(app, "--link", [&o](const std::string& value) {

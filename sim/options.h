@@ -37,6 +37,7 @@ struct Options {
     bool seeded = false;
     int gapMs = 3; // --gap MS
     bool help = false;
+    bool version = false; // --version
 };
 
 struct ParseResult {

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the demo and the package check need, when
-# any is missing: help2man makes a manual page at build time; dpkg-dev and file let CPack compute
-# the package's dependencies; desktop-file-utils, appstream and man-db check the installed files.
+# Installs the Debian packages the build, the tests and the demo need, when any is missing:
+# help2man makes the manual pages at build time; bash-completion runs zrt1ctl's completion in its
+# test. (tools/package-proof.sh installs the tools it needs itself.)
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev
           libmodbus-dev libcli11-dev nlohmann-json3-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
-          help2man dpkg-dev file desktop-file-utils appstream man-db)
+          help2man bash-completion)
 # Further packages that one task needs (the fuzzers' clang, say) come as arguments.
 packages+=("$@")
 missing=()

@@ -19,6 +19,15 @@ struct Redirect {
 pid_t SpawnChild(const std::string& program, const std::vector<std::string>& args, int deathSignal,
                  std::initializer_list<Redirect> redirects);
 
+// A program run to its end with its standard output and error collected. One that has not ended
+// after ten seconds is killed: a command line that should have ended it did not.
+struct Ended {
+    int status = -1; // as ShellStatus; -1 when it had to be killed
+    std::string out;
+    std::string err;
+};
+Ended RunToEnd(const std::string& program, const std::vector<std::string>& args);
+
 // A wait status as a shell reports it: the exit status, 128 + the signal that ended the process,
 // or -1 when it has not ended.
 int ShellStatus(int waitStatus);

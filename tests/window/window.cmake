@@ -23,16 +23,16 @@ add_executable(zrt-window-shot window_shot.cpp)
 target_link_libraries(zrt-window-shot PRIVATE zrt::window_test_support)
 
 # The About test reads the block embedded in itself and the one of the real program, and a
-# program of ours without one. On Windows the programs lie side by side in bin/ and are named
-# by their file names alone.
+# program of ours without one (zrt-render-form). On Windows the programs lie side by side in bin/
+# and are named by their file names alone.
 zrt_add_version_block(tst_about)
+add_dependencies(tst_about zrt-render-form)
 if(WIN32)
     set(program $<TARGET_FILE_NAME:ZRT1Setup>)
     set(noBlock $<TARGET_FILE_NAME:zrt-render-form>)
-    add_dependencies(tst_about zrt-render-form)
 else()
     set(program $<TARGET_FILE:ZRT1Setup>)
-    set(noBlock $<TARGET_FILE:zrt1-sim>)
+    set(noBlock $<TARGET_FILE:zrt-render-form>)
 endif()
 target_compile_definitions(tst_about PRIVATE ZRT1SETUP_PATH="${program}"
                            ZRT_NO_VERSION_BLOCK_PATH="${noBlock}"

@@ -1,7 +1,7 @@
 # The programs' own command-line answers (--version, --help), and zrt1ctl's bash completion as
 # bash runs it.
 add_executable(programs_test ${CMAKE_CURRENT_LIST_DIR}/programs_test.cpp)
-target_link_libraries(programs_test PRIVATE zrt::test_support GTest::gtest_main)
+target_link_libraries(programs_test PRIVATE zrt::test_support zrt::utils GTest::gtest_main)
 target_compile_definitions(programs_test PRIVATE
     ZRT1CTL_PATH="$<TARGET_FILE:zrt1ctl>"
     ZRT_TEST_VERSION="${CMAKE_PROJECT_VERSION}"

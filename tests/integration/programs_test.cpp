@@ -8,23 +8,26 @@
 #include <vector>
 
 #include "tests/support/childprocess.h"
+#include "utils/extfileutils.h"
 
 namespace {
 
 struct Program {
     const char* path;
     const char* name;
-    const char* usage; // a line its --help holds
+    const char* usage;    // a line its --help holds
+    const char* original; // the file name its version block gives
 };
 
 std::vector<Program> Programs() {
     std::vector<Program> programs = {
-        {ZRT1CTL_PATH, "zrt1ctl", "Использование: zrt1ctl [ПАРАМЕТРЫ] КОМАНДА\n"},
-        {ZRT1_SIM_PATH, "zrt1-sim", "Usage: zrt1-sim [OPTION]...\n"},
+        {ZRT1CTL_PATH, "zrt1ctl", "Использование: zrt1ctl [ПАРАМЕТРЫ] КОМАНДА\n", "zrt1ctl"},
+        {ZRT1_SIM_PATH, "zrt1-sim", "Usage: zrt1-sim [OPTION]...\n", "zrt1-sim"},
     };
 #ifdef ZRT1SETUP_PATH
     programs.push_back(
-        {ZRT1SETUP_PATH, "ZRT1Setup", "Использование: ZRT1Setup [--help | --version]\n"});
+        {ZRT1SETUP_PATH, "ZRT1Setup", "Использование: ZRT1Setup [--help | --version]\n",
+         "ZRT1Setup.exe"});
 #endif
     return programs;
 }
@@ -48,6 +51,10 @@ TEST(Programs, AnswerVersionAndHelpWithoutADisplay) {
         EXPECT_NE(h.out.find(p.usage), std::string::npos) << h.out;
         EXPECT_NE(h.out.find("--version"), std::string::npos) << h.out;
         EXPECT_EQ(h.err, "");
+
+        // Each block names its own program, not the window.
+        EXPECT_EQ(GetVersionStr(p.path, "InternalName", ""), p.name);
+        EXPECT_EQ(GetVersionStr(p.path, "OriginalFilename", ""), p.original);
     }
 }
 

@@ -226,7 +226,8 @@ step "The same packages once more, from a changelog entry made with dch --local 
 (cd "$build_root/build/src" && DEBFULLNAME=CI DEBEMAIL=ci@localhost \
     dch --local +ci --distribution UNRELEASED "Rebuilt to prove the upgrade over this version." \
     >/dev/null 2>&1)
-rm -f "$build_root/build/src/debian/debhelper-build-stamp"
+# The stamp would skip the build; the list of files built would still name the first build's.
+rm -f "$build_root/build/src/debian/debhelper-build-stamp" "$build_root/build/src/debian/files"
 # On the first build's tree (-nc), which only the changelog changed; no debug symbol packages,
 # which the upgrade does not need.
 build build-again "nocheck noddebs parallel=2" -nc

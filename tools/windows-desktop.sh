@@ -23,10 +23,8 @@ bash "$root/tools/deps.sh" wine wine64 xvfb x11-xkb-utils xdotool maim locales
 [ -n "$setup" ] || setup=$(bash "$root/tools/windows-installer.sh" | tee >(cat >&2) | tail -1)
 
 echo "== zrt1-sim for Linux (${SECONDS} s)"
-cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_TESTS=OFF \
-    -DZRT_BUILD_BENCH=OFF -DZRT_BUILD_APP=OFF >/dev/null
-cmake --build "$sim_build" -j"$(nproc)" --target zrt1-sim
-sim=$sim_build/sim/zrt1-sim
+source "$root/tools/linuxsim.sh"
+zrt_linux_sim_build
 
 source "$root/tools/wineprefix.sh"
 source "$root/tools/winedesktop.sh"
@@ -34,14 +32,7 @@ source "$root/tools/winedesktop.sh"
 # zrt1-sim on COM5, with a record of every frame: the polls show in it.
 frames=$WINEPREFIX.frames
 throwaway+=("$frames")
-dosdevices=$WINEPREFIX/dosdevices
-"$sim" --link "$dosdevices/com5" --log "$frames" >/dev/null &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -e "$dosdevices/com5" ] && break
-    sleep 0.1
-done
-[ -e "$dosdevices/com5" ] || { echo "zrt1-sim did not come up on COM5"; exit 1; }
+zrt_sim_on_com 5 --log "$frames"
 # The requests that reached the unit.
 requests() { grep -c ' rx ' "$frames" 2>/dev/null || true; }
 

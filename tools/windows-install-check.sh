@@ -30,10 +30,8 @@ version=$(basename "$setup" | sed -n 's/^ZRT1Setup-\(.*\)-setup\.exe$/\1/p')
 echo "installer $setup ($(du -h "$setup" | cut -f1)), version $version"
 
 echo "== zrt1-sim for Linux (${SECONDS} s)"
-cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_TESTS=OFF \
-    -DZRT_BUILD_BENCH=OFF -DZRT_BUILD_APP=OFF >/dev/null
-cmake --build "$sim_build" -j"$(nproc)" --target zrt1-sim
-sim=$sim_build/sim/zrt1-sim
+source "$root/tools/linuxsim.sh"
+zrt_linux_sim_build
 
 source "$root/tools/wineprefix.sh"
 source "$root/tools/winedesktop.sh"
@@ -44,14 +42,7 @@ fail() {
     failed=1
 }
 
-dosdevices=$WINEPREFIX/dosdevices
-"$sim" --link "$dosdevices/com5" >/dev/null &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -e "$dosdevices/com5" ] && break
-    sleep 0.1
-done
-[ -e "$dosdevices/com5" ] || { echo "zrt1-sim did not come up on COM5"; exit 1; }
+zrt_sim_on_com 5
 
 program_files=$WINEPREFIX/drive_c/Program\ Files
 folder=$program_files/ZRT1Setup

@@ -18,26 +18,15 @@ bash "$root/tools/deps.sh" wine wine64 fonts-dejavu-core locales
 WIN_APP_BUILD_DIR=$build bash "$root/tools/windows-build.sh"
 
 echo "== zrt1-sim for Linux (${SECONDS} s)"
-# Configured as tools/wine-test.sh configures it (with the tests, for its zrt-wine-runner), so
-# that the two scripts share the build.
-cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_TESTS=ON \
-    -DZRT_BUILD_BENCH=OFF -DZRT_BUILD_APP=OFF >/dev/null
-cmake --build "$sim_build" -j"$(nproc)" --target zrt1-sim
-sim=$sim_build/sim/zrt1-sim
+source "$root/tools/linuxsim.sh"
+zrt_linux_sim_build
 
 # A throwaway prefix of our own, with no display: Wine's null graphics driver, Qt's offscreen
 # platform.
 source "$root/tools/wineprefix.sh"
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 
-dosdevices=$WINEPREFIX/dosdevices
-"$sim" --link "$dosdevices/com5" >/dev/null &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -e "$dosdevices/com5" ] && break
-    sleep 0.1
-done
-[ -e "$dosdevices/com5" ] || { echo "zrt1-sim did not come up on COM5"; exit 1; }
+zrt_sim_on_com 5
 
 # The program folder as it ships, with the grabbing program beside ZRT1Setup.exe.
 folder=$WINEPREFIX/drive_c/ZRT1Setup

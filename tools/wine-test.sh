@@ -11,7 +11,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 win_build=${WIN_APP_BUILD_DIR:-$root/build-win-app}
 sim_build=${SIM_BUILD_DIR:-$root/build-sim}
-jobs=$(nproc)
 SECONDS=0
 
 bash "$root/tools/deps.sh" g++-mingw-w64-x86-64-posix wine wine64 googletest fonts-dejavu-core \
@@ -21,10 +20,8 @@ WIN_APP_BUILD_DIR=$win_build bash "$root/tools/windows-build.sh"
 qt=$(bash "$root/tools/qt-mingw.sh" | tail -1)
 
 echo "== zrt1-sim, zrt1ctl and zrt-wine-runner for Linux (${SECONDS} s)"
-cmake -S "$root" -B "$sim_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRT_BUILD_TESTS=ON \
-    -DZRT_BUILD_BENCH=OFF -DZRT_BUILD_APP=OFF >/dev/null
-cmake --build "$sim_build" -j"$jobs" --target zrt1-sim zrt1ctl zrt-wine-runner
-sim=$sim_build/sim/zrt1-sim
+source "$root/tools/linuxsim.sh"
+zrt_linux_sim_build zrt1ctl zrt-wine-runner
 linux_ctl=$sim_build/cli/zrt1ctl
 runner=$sim_build/tests/wine/zrt-wine-runner
 

@@ -68,6 +68,14 @@ inline std::string SendHelp() {
     return "послать команду: " + JoinedCommandNames(", ");
 }
 
+inline std::string LineHelp() {
+    return "опрашивать по очереди все блоки линии, таблица на месте; Ctrl+C - итог и выход";
+}
+inline constexpr const char* StrokeTestHelp =
+    "перевести кран открытием и закрытием, измерить каждый шаг хода и сравнить с параметрами";
+inline constexpr const char* ReportHelp =
+    "собрать протоколы --record в один документ HTML (или JSON) для пусконаладки";
+
 inline std::string PortOptionHelp() {
 #ifdef _WIN32
     // The system's own COM ports; the device form reaches any of them, above COM9 included.
@@ -85,6 +93,22 @@ inline std::string TimeoutOptionHelp() {
            std::to_string(zlink::DefaultCommTimeoutMs) + ")";
 }
 inline constexpr const char* JsonOptionHelp = "вывод в JSON";
+inline std::string AddressListOptionHelp() {
+    return "адреса блоков " + AddressRange() +
+           " через запятую, с диапазонами (3,7,12-15); по умолчанию найденные поиском";
+}
+inline constexpr const char* RecordOptionHelp =
+    "дописать в файл протокол (строки JSON) того, что прочитано, записано и измерено";
+inline constexpr const char* YesOptionHelp = "выполнить: без этого только сказать, что будет сделано";
+inline constexpr const char* FirstOptionHelp =
+    "первое движение, когда кран не стоит на концевом выключателе";
+constexpr int MaxStrokeCycles = 100;
+inline constexpr const char* CyclesOptionHelp = "число полных циклов (по умолчанию 1)";
+inline constexpr const char* SuggestOptionHelp =
+    "предложить пределы: наибольшее измеренное время плюс запас (20% или 2s)";
+inline constexpr const char* ReportFilesHelp = "файлы протокола --record";
+inline constexpr const char* ReportOutputHelp = "записать документ в файл; по умолчанию на экран";
+inline constexpr const char* ReportJsonHelp = "вывести собранные данные в JSON вместо HTML";
 inline constexpr const char* TraceOptionHelp =
     "выводить каждый запрос и ответ на линии в стандартный поток ошибок";
 inline constexpr const char* SaveOptionHelp = "записать параметры в файл JSON";
@@ -109,6 +133,9 @@ inline std::string NoPort() {
 inline constexpr const char* UnknownParameter = "Неизвестный параметр: ";
 inline constexpr const char* ExpectedAssignment = "Ожидается ИМЯ=ЗНАЧЕНИЕ: ";
 inline constexpr const char* SetNeedsValues = "Укажите ИМЯ=ЗНАЧЕНИЕ или --load ФАЙЛ.";
+inline std::string BadAddressList(const std::string& typed) {
+    return "Недопустимый список адресов: " + typed + " (адреса " + AddressRange() + ")";
+}
 inline constexpr const char* FileUnreadable = "Не удается прочитать файл ";
 inline constexpr const char* FileNotParameters = "Файл не содержит параметров блока ZRT-1: ";
 inline constexpr const char* FileNotWritable = "Не удается записать файл ";

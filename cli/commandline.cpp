@@ -11,7 +11,10 @@ namespace {
 
 void addCommon(CLI::App* sub, CommonOptions& o, bool withAddress, bool withJson) {
     sub->add_option("--port", o.port, texts::PortOptionHelp())->type_name(valuenames::Port);
-    if (withAddress)
+    if (withAddress && sub->get_name() == "line")
+        sub->add_option("-a,--address", o.address, texts::AddressListOptionHelp())
+            ->type_name(valuenames::AddressList);
+    else if (withAddress)
         sub->add_option("-a,--address", o.address, texts::AddressOptionHelp())
             ->type_name(valuenames::Address);
     sub->add_option("--timeout", o.timeout, texts::TimeoutOptionHelp())
@@ -52,7 +55,10 @@ CommandLine::CommandLine() : app{texts::ProgramHelp(), "zrt1ctl"} {
     params = app.add_subcommand("params", texts::ParamsHelp);
     set = app.add_subcommand("set", texts::SetHelp);
     send = app.add_subcommand("send", texts::SendHelp());
-    for (CLI::App* sub : {scan, status, watch, params, set, send}) {
+    line = app.add_subcommand("line", texts::LineHelp());
+    strokeTest = app.add_subcommand("stroke-test", texts::StrokeTestHelp);
+    report = app.add_subcommand("report", texts::ReportHelp);
+    for (CLI::App* sub : {scan, status, watch, params, set, send, line, strokeTest, report}) {
         sub->group(texts::CommandsGroup);
         sub->set_help_flag("-h,--help", texts::HelpOption);
     }
@@ -62,6 +68,11 @@ CommandLine::CommandLine() : app{texts::ProgramHelp(), "zrt1ctl"} {
     addCommon(params, common, true, true);
     addCommon(set, common, true, true);
     addCommon(send, common, true, true);
+    addCommon(line, common, true, true);
+    addCommon(strokeTest, common, true, true);
+    for (CLI::App* sub : {line, strokeTest, set, send})
+        sub->add_option("--record", recordFile, texts::RecordOptionHelp)
+            ->type_name(valuenames::File);
 
     params->add_option("--save", saveFile, texts::SaveOptionHelp)->type_name(valuenames::File);
 
@@ -81,6 +92,23 @@ CommandLine::CommandLine() : app{texts::ProgramHelp(), "zrt1ctl"} {
         ->required()
         ->type_name(commandChoice)
         ->check(CLI::IsMember(CommandNameList()));
+
+    strokeTest->add_flag("--yes", strokeRequest.yes, texts::YesOptionHelp);
+    strokeTest->add_option("--first", strokeRequest.first, texts::FirstOptionHelp)
+        ->type_name("open|close")
+        ->check(CLI::IsMember({"open", "close"}));
+    strokeTest->add_option("--cycles", strokeRequest.cycles, texts::CyclesOptionHelp)
+        ->type_name(valuenames::Count)
+        ->check(CLI::Range(1, texts::MaxStrokeCycles).description(""));
+    strokeTest->add_option("--suggest", strokeRequest.suggest, texts::SuggestOptionHelp)
+        ->type_name(valuenames::Margin);
+
+    report->add_option("files", reportRequest.files, texts::ReportFilesHelp)
+        ->required()
+        ->type_name(valuenames::File);
+    report->add_option("-o,--output", reportRequest.output, texts::ReportOutputHelp)
+        ->type_name(valuenames::File);
+    report->add_flag("--json", common.json, texts::ReportJsonHelp);
 }
 
 } // namespace zcli

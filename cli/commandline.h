@@ -30,6 +30,9 @@ inline constexpr const char* Address = "N";
 inline constexpr const char* Milliseconds = "MS";
 inline constexpr const char* File = "FILE";
 inline constexpr const char* Assignment = "NAME=VALUE";
+inline constexpr const char* AddressList = "LIST";
+inline constexpr const char* Count = "K";
+inline constexpr const char* Margin = "MARGIN";
 } // namespace valuenames
 
 struct CommandLine {
@@ -43,12 +46,19 @@ struct CommandLine {
     SetRequest setRequest;    // set
     std::string watchCommand; // watch --send
     std::string command;      // send
+    std::string recordFile;   // --record of line, stroke-test, set and send
+    std::string addressList;  // line -a
+    StrokeRequest strokeRequest;
+    ReportRequest reportRequest;
     CLI::App* scan = nullptr;
     CLI::App* status = nullptr;
     CLI::App* watch = nullptr;
     CLI::App* params = nullptr;
     CLI::App* set = nullptr;
     CLI::App* send = nullptr;
+    CLI::App* line = nullptr;
+    CLI::App* strokeTest = nullptr;
+    CLI::App* report = nullptr;
 };
 
 } // namespace zcli

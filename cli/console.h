@@ -14,8 +14,13 @@ void PrepareConsole();
 // at once.
 void CatchStopSignals();
 
+// True when standard output is a terminal that takes the VT100 sequences by which a table is
+// redrawn in place (cursor up, erase line). On Windows this switches the console's
+// virtual-terminal processing on, and gives the console its mode back at exit.
+bool PrepareInPlaceOutput();
+
 // Sleeps for the poll period; false when a stop came in meanwhile (or before, since the last
-// pause that saw one).
+// pause that saw one). PollPause(0) only asks whether a stop came.
 bool PollPause(int ms);
 
 } // namespace zcli

@@ -1,7 +1,10 @@
 #include "cli/console.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <unistd.h>
 
 // On POSIX the stop keys are SIGINT and SIGTERM, kept blocked and taken with sigtimedwait, so
 // that a signal during a transaction stays pending until the next pause; the terminal shows
@@ -21,6 +24,11 @@ sigset_t stopSignals() {
 } // namespace
 
 void PrepareConsole() {}
+
+bool PrepareInPlaceOutput() {
+    const char* term = std::getenv("TERM");
+    return isatty(STDOUT_FILENO) == 1 && term && *term && std::strcmp(term, "dumb") != 0;
+}
 
 void CatchStopSignals() {
     const sigset_t set = stopSignals();

@@ -25,6 +25,13 @@ void restoreCodePage() {
     SetConsoleOutputCP(originalOutputCodePage);
 }
 
+HANDLE vtOutput = INVALID_HANDLE_VALUE;
+DWORD originalOutputMode = 0;
+
+void restoreOutputMode() {
+    SetConsoleMode(vtOutput, originalOutputMode);
+}
+
 } // namespace
 
 void PrepareConsole() {
@@ -35,6 +42,22 @@ void PrepareConsole() {
     if (originalOutputCodePage != 0 && originalOutputCodePage != CP_UTF8 &&
         SetConsoleOutputCP(CP_UTF8))
         std::atexit(restoreCodePage);
+}
+
+bool PrepareInPlaceOutput() {
+    if (vtOutput != INVALID_HANDLE_VALUE)
+        return true;
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode))
+        return false; // a file or a pipe
+    if (!(mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+        !SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+        return false; // a console without the sequences
+    vtOutput = out;
+    originalOutputMode = mode;
+    std::atexit(restoreOutputMode);
+    return true;
 }
 
 void CatchStopSignals() {

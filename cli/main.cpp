@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/addresslist.h"
 #include "cli/clitexts.h"
 #include "cli/commandline.h"
 #include "cli/console.h"
@@ -81,9 +82,35 @@ int main(int argc, char** argv) {
         return code == 0 ? ExitDone : ExitBadUsage;
     }
 
+    if (*line.report)
+        return RunReport(common.json, line.reportRequest);
+
+    // line takes a list of addresses, checked here; the single address of the target is unused.
+    LineRequest lineRequest;
+    CommonOptions typed = common;
+    if (*line.line) {
+        if (!common.address.empty()) {
+            const auto list = ParseAddressList(common.address);
+            if (!list) {
+                std::cerr << texts::BadAddressList(common.address) << "\n";
+                return ExitBadUsage;
+            }
+            lineRequest.addresses = *list;
+        }
+        lineRequest.recordFile = line.recordFile;
+        typed.address.clear();
+    }
+
     Target target;
-    if (const int r = resolve(common, target); r != ExitDone)
+    if (const int r = resolve(typed, target); r != ExitDone)
         return r;
+    if (*line.line)
+        return RunLine(target, common.json, lineRequest);
+    if (*line.strokeTest) {
+        StrokeRequest request = line.strokeRequest;
+        request.recordFile = line.recordFile;
+        return RunStrokeTest(target, common.json, request);
+    }
     if (*line.scan)
         return RunScan(target, common.json);
     if (*line.status)
@@ -92,7 +119,10 @@ int main(int argc, char** argv) {
         return RunWatch(target, common.json, line.watchCommand);
     if (*line.params)
         return RunParams(target, common.json, line.saveFile);
-    if (*line.set)
-        return RunSet(target, common.json, line.setRequest);
-    return RunSend(target, common.json, line.command);
+    if (*line.set) {
+        SetRequest request = line.setRequest;
+        request.recordFile = line.recordFile;
+        return RunSet(target, common.json, request);
+    }
+    return RunSend(target, common.json, line.command, line.recordFile);
 }

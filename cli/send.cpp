@@ -11,7 +11,9 @@
 
 namespace zcli {
 
-int RunSend(const Target& target, bool json, const std::string& name) {
+int RunSend(const Target& target, bool json, const std::string& name,
+            const std::string& recordFile) {
+    (void)recordFile; // the record of a command: to come with --record
     const zdevice::RemoteCommand* command = CommandByName(name);
     if (!command)
         return ExitBadUsage; // the parser admits only the names above

@@ -68,7 +68,7 @@ touch "$files/unit7.json" "$files/unit8.json"
 commands=$("$zrt1ctl" --help | sed -n '/^Команды:/,/^$/p' | awk 'NR > 1 && NF { print $1 }' | sort)
 [ -n "$commands" ] || { echo "FAIL: no commands in zrt1ctl --help"; exit 1; }
 check "zrt1ctl " "$commands"
-check "zrt1ctl s" "$(lines scan set send status)"
+check "zrt1ctl s" "$(lines scan set send status stroke-test)"
 check "zrt1ctl --" "$(lines --help --version)"
 
 # Options of a sub-command, and no sub-command after one.

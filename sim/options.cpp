@@ -267,7 +267,7 @@ Units:
                        register 1 bit 15 (repeatable). A preset of bit 15 at firmware 3 and
                        up means the same.
   --stuck ADDR         the valve of the unit at ADDR leaves its limit switch but never
-                       reaches the other one, so the reach time (parameter 15 or 16) runs
+                       reaches the other one, so the reach time (register 15 or 16) runs
                        out (repeatable)
   --time-scale X       the units' clock runs X times faster than real time (default 1)
 

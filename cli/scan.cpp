@@ -43,8 +43,10 @@ int RunScan(const Target& target, bool json) {
     if (!hits)
         return ExitPortFailed;
     std::vector<Found> found;
-    for (const SearchHit& h : *hits)
+    for (const SearchHit& h : *hits) {
+        link.session.MbAddr = static_cast<std::uint8_t>(h.address);
         found.push_back({h.address, h.probe, readDip(link.session, h.probe.version())});
+    }
 
     if (json) {
         nlohmann::json units = nlohmann::json::array();

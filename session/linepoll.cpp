@@ -17,6 +17,10 @@ bool waiting(const LineUnit& u) {
     return u.condition == UnitCondition::Lost || u.condition == UnitCondition::Unsupported;
 }
 
+bool due(const LineUnit& u, double now) {
+    return now >= u.retryAt;
+}
+
 } // namespace
 
 double RefreshPeriod(const LineUnit& u) {
@@ -52,7 +56,7 @@ void LinePoller::onTrace(void* context, const zlink::TraceEvent& event) {
 LineUnit* LinePoller::next(double now) {
     for (std::size_t i = 0; i < m_units.size(); ++i) {
         LineUnit& u = m_units[(m_cursor + i) % m_units.size()];
-        if (!waiting(u) || now >= u.retryAt) {
+        if (due(u, now)) {
             m_cursor = (m_cursor + i + 1) % m_units.size();
             return &u;
         }
@@ -63,7 +67,7 @@ LineUnit* LinePoller::next(double now) {
 double LinePoller::nextDue() const {
     double due = std::numeric_limits<double>::infinity();
     for (const LineUnit& u : m_units)
-        due = waiting(u) ? std::min(due, u.retryAt) : std::min(due, 0.0);
+        due = std::min(due, u.retryAt);
     return due;
 }
 
@@ -88,12 +92,15 @@ LineStep LinePoller::poll(LineUnit& u, double now) {
         step.found = was == UnitCondition::Lost || was == UnitCondition::Unsupported;
         u.everAccepted = true;
         u.condition = UnitCondition::Polled;
+        u.retryAt = 0;
         break;
     case PollOutcome::Tolerated:
         ++u.failedPolls;
         u.lastError = m_session.LastError;
-        if (waiting(u))
-            u.retryAt = retry;
+        // A unit that failed is polled again a window's poll period later, as the window would,
+        // so that a short silence does not make it lost within a few milliseconds; the other
+        // units go on meanwhile.
+        u.retryAt = waiting(u) ? retry : now + PollPeriodMs / 1000.0;
         break;
     case PollOutcome::GaveUp:
         ++u.failedPolls;

@@ -10,8 +10,8 @@
 
 // The polling of a whole line: every unit in turn with the window's poll and failure rule, one
 // exchange after another as fast as the line allows. A unit that fails FailedPollLimit polls in
-// a row is lost and tried again every LineRetryMs; a unit whose firmware is refused is read
-// again at the same pace; the others go on meanwhile. Each unit keeps its own poll state and its
+// a row (a poll period apart, as the window polls) is lost and tried again every LineRetryMs; a
+// unit whose firmware is refused is read again at the same pace; the others go on meanwhile. Each unit keeps its own poll state and its
 // line health, fed by the frame trace of the session.
 namespace zsession {
 
@@ -34,7 +34,9 @@ struct LineUnit {
     UnitCondition condition = UnitCondition::Connecting;
     bool everAccepted = false;
     unsigned version = 0;     // register 8 as last read, a refused one included
-    double retryAt = 0;       // Lost and Unsupported: when to try again, on the caller's clock
+    // When the unit is polled again, on the caller's clock: after a failed poll a poll period
+    // later, while lost or refused LineRetryMs later; 0 while it answers.
+    double retryAt = 0;
     int polls = 0;            // accepted polls
     double firstAcceptedAt = 0; // the first and the last accepted poll, on the caller's clock
     double lastAcceptedAt = 0;
@@ -65,10 +67,11 @@ class LinePoller {
     LinePoller& operator=(const LinePoller&) = delete;
 
     // The unit whose turn it is at time `now` (seconds on the caller's clock), taken in
-    // address order after the last one polled; units waiting for a retry are passed over until
-    // it is due. Null when every unit is waiting: nextDue() tells until when.
+    // address order after the last one polled; units waiting for a retry (after a failed poll,
+    // while lost or refused) are passed over until it is due. Null when every unit is waiting:
+    // nextDue() tells until when.
     LineUnit* next(double now);
-    // The earliest retry time of the waiting units.
+    // The earliest time a unit is due.
     double nextDue() const;
 
     // One poll of `unit` at time `now` with the window's rules; PortFailed leaves the unit as

@@ -1,6 +1,7 @@
 // zrt1ctl line: every unit of a line polled in turn, one exchange after another as fast as the
 // line allows, shown as a table updated in place (or, piped, as one event per change), with
 // each unit's line health; a lost adapter is opened again by the name given.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>

@@ -15,5 +15,7 @@ if command -v Xvfb > /dev/null && [ -x "$build/bench/startup_bench" ]; then
 else
     echo "skipped: needs Xvfb (Debian xvfb) and libxcb1-dev at build time"
 fi
+echo "== zrt1ctl line: cycle time of 1, 8 and 32 units on zrt1-sim --pace"
+"$build/bench/line_bench" 5
 echo "== version reader on crafted files"
 "$build/bench/versionread_bench" 5

@@ -7,6 +7,7 @@
 #include "device/address.h"
 #include "link/modbussession.h"
 #include "link/portmap.h"
+#include "session/linepoll.h"
 #include "session/pollcycle.h"
 
 // zrt1ctl's own texts. What it shares with the window (link reasons, write failures, version
@@ -175,6 +176,72 @@ inline constexpr const char* UnknownDip = "DIP: ?";
 inline constexpr const char* NoUnitsFound = "Поиск завершен. Блоки ZRT-1 не найдены.";
 inline std::string UnitsFound(std::size_t count) {
     return "Поиск завершен. Найдено блоков: " + std::to_string(count) + ".";
+}
+
+// A unit whose DIP switches set another address than the one it answered at.
+inline std::string DipAddressDiffers(int address, int dipAddress) {
+    return "Внимание: блок с адресом " + std::to_string(address) +
+           " ответил, но переключатели DIP задают адрес " + std::to_string(dipAddress) + ".";
+}
+
+// --- line -------------------------------------------------------------------------------------
+
+inline std::string LineStarted(std::size_t units) {
+    return "Опрос линии, блоков: " + std::to_string(units) + "; Ctrl+C - итог и выход.";
+}
+// "Блок 7: " before what is told about one unit of a line.
+inline std::string UnitPrefix(int address) {
+    return "Блок " + std::to_string(address) + ": ";
+}
+inline std::string UnitLost(const std::string& reason) {
+    return "не отвечает (" + reason + "); повтор каждые " +
+           std::to_string(zsession::LineRetryMs / 1000) + " с.";
+}
+inline constexpr const char* UnitFound = "снова отвечает.";
+inline std::string AdapterLost(const std::string& reason, const std::string& port) {
+    return reason + " Порт " + port + " будет открыт снова, как только появится.";
+}
+inline std::string AdapterBack(const std::string& port) {
+    return "Порт " + port + " снова открыт, опрос линии продолжается.";
+}
+inline std::string AdapterAway(const std::string& port) {
+    return "Порт " + port + " недоступен, ожидание...";
+}
+
+// The columns of the line's table.
+inline constexpr const char* ColumnAddress = "Адрес";
+inline constexpr const char* ColumnFirmware = "ПО";
+inline constexpr const char* ColumnValveState = "Состояние крана";
+inline constexpr const char* ColumnCommands = "Команд";
+inline constexpr const char* ColumnSetpointChanges = "Изменений";
+inline constexpr const char* ColumnFailedPolls = "Неудачных";
+inline constexpr const char* ColumnExchanges = "Обменов";
+inline constexpr const char* ColumnTimeouts = "Таймаут";
+inline constexpr const char* ColumnBadCrc = "CRC";
+inline constexpr const char* ColumnWrongShape = "Не тот ответ";
+// The response time: median and largest, in ms.
+inline constexpr const char* ColumnResponse = "Ответ, мс";
+inline constexpr const char* ColumnPeriod = "Период, мс";
+inline constexpr const char* ColumnLastCommand = "Последняя команда";
+inline constexpr const char* ColumnIndications = "Нештатные ситуации, блокировка";
+// A unit's row before its first accepted poll, and while it is lost.
+inline constexpr const char* UnitWaiting = "ожидание ответа";
+inline constexpr const char* UnitLostCell = "не отвечает";
+// The note under a table that shows indications by number.
+inline constexpr const char* LegendHeading = "Индикация по номерам:";
+inline constexpr const char* ChangedNote = "Выделено: изменилось с прошлого обновления.";
+
+inline constexpr const char* LineSummaryHeading = "Итог опроса линии:";
+inline std::string UnitSummary(int polls, int failed, std::uint32_t exchanges,
+                               std::uint32_t timeouts, std::uint32_t badCrc,
+                               std::uint32_t wrongShape) {
+    return "опросов " + std::to_string(polls) + ", неудачных " + std::to_string(failed) +
+           "; обменов " + std::to_string(exchanges) + ", без ответа " +
+           std::to_string(timeouts) + ", с ошибкой контрольной суммы " + std::to_string(badCrc) +
+           ", с неверным ответом " + std::to_string(wrongShape);
+}
+inline std::string ResponseTimes(const std::string& median, const std::string& max) {
+    return "; время ответа: медиана " + median + " мс, наибольшее " + max + " мс";
 }
 
 // --- watch ------------------------------------------------------------------------------------

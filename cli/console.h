@@ -19,6 +19,10 @@ void CatchStopSignals();
 // virtual-terminal processing on, and gives the console its mode back at exit.
 bool PrepareInPlaceOutput();
 
+// The width of the terminal or console that standard output shows on, in characters; 0 when
+// it is not one (a file or a pipe) or the system does not tell.
+int TerminalColumns();
+
 // Sleeps for the poll period; false when a stop came in meanwhile (or before, since the last
 // pause that saw one). PollPause(0) only asks whether a stop came.
 bool PollPause(int ms);

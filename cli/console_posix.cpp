@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 // On POSIX the stop keys are SIGINT and SIGTERM, kept blocked and taken with sigtimedwait, so
@@ -28,6 +29,13 @@ void PrepareConsole() {}
 bool PrepareInPlaceOutput() {
     const char* term = std::getenv("TERM");
     return isatty(STDOUT_FILENO) == 1 && term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+int TerminalColumns() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+        return 0;
+    return size.ws_col;
 }
 
 void CatchStopSignals() {

@@ -60,6 +60,14 @@ bool PrepareInPlaceOutput() {
     return true;
 }
 
+int TerminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info))
+        return 0;
+    // The visible window, not the buffer, which is often far wider.
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 void CatchStopSignals() {
     if (stopEvent)
         return;

@@ -18,14 +18,16 @@
 // The kinds and their own fields:
 //   session        "command" (line, stroke-test, set, send), "port", "program" (name and version)
 //   identity       "firmware", "dip" (the DIP word as `--json` prints it: word, address,
-//                  coil_voltage, limit_switch, limit_switch_normally_closed)
+//                  coil_voltage, limit_switch, limit_switch_normally_closed); "supported":
+//                  false for a unit whose firmware is refused (absent: supported)
 //   parameters     "when" ("before": as first read; "after": read back after a write),
 //                  "values" ({name: value} by zrt1ctl's parameter names, slots the unit has)
 //   write          "values" ({name: value} as sent), "confirmed" (bool), "error" (text or null)
 //   command        "command" (open, close, stop, reset), "confirmed" (bool), "error"
 //   change         a change seen while polling, with the fields of `watch --json`'s events
 //                  ("event": indication | valve_state | counter, and that event's fields)
-//   lost, found    "reason" (text; lost only)
+//   lost, found    "reason" (text; lost only); without "unit": the port itself (the adapter),
+//                  with "port"
 //   health         "exchanges", "timeouts", "bad_crc", "wrong_shape", "median_ms", "max_ms"
 //   stroke         one measured step, with the fields of `stroke-test --json`
 //   stroke_end     "cycles" (completed), "result" (ok | stopped | failed), "reason" (text or

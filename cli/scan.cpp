@@ -1,17 +1,16 @@
 // zrt1ctl scan: the window's search, listing every unit that answers instead of offering one.
 #include <iostream>
 #include <optional>
-#include <unistd.h>
 
 #include "cli/clitexts.h"
 #include "cli/exitcodes.h"
 #include "cli/format.h"
+#include "cli/search.h"
 #include "cli/subcommands.h"
+#include "device/dipword.h"
 #include "device/firmware.h"
 #include "device/registers.h"
 #include "link/modbusrtu.h"
-#include "session/probe.h"
-#include "session/sessiontexts.h"
 
 namespace zcli {
 namespace {
@@ -20,6 +19,10 @@ struct Found {
     int address;
     zsession::ProbeResult probe;
     std::optional<std::uint16_t> dip; // from a second read; none when it failed
+
+    // The DIP switches set another address than the one the unit answered at: the switches
+    // were changed since the unit last started, or the unit answers at an address of its own.
+    bool dipDiffers() const { return dip && zdevice::DipAddress(*dip) != address; }
 };
 
 // The DIP word lies beyond the probe's registers: one more read of the unit's block.
@@ -36,25 +39,14 @@ int RunScan(const Target& target, bool json) {
     UnitLink link(target);
     if (const int r = link.open(); r != ExitDone)
         return r;
-    const bool progress = isatty(STDERR_FILENO) == 1;
-
+    const auto hits = SearchLine(link);
+    if (!hits)
+        return ExitPortFailed;
     std::vector<Found> found;
-    for (int address = zdevice::FirstUnitAddress; address <= zdevice::LastUnitAddress; ++address) {
-        if (progress)
-            std::cerr << "\r" << texts::SearchProgress << address << " / "
-                      << zdevice::LastUnitAddress << std::flush;
-        const zsession::ProbeResult probe = zsession::Probe(link.session, address);
-        if (probe.status == zsession::LinkStatus::PortFailed) {
-            if (progress)
-                std::cerr << "\r\033[K";
-            std::cerr << link.session.LastError << zsession::texts::SearchEndedSuffix << "\n";
-            return ExitPortFailed;
-        }
-        if (probe.status == zsession::LinkStatus::Done)
-            found.push_back({address, probe, readDip(link.session, probe.version())});
+    for (const SearchHit& h : *hits) {
+        link.session.MbAddr = static_cast<std::uint8_t>(h.address);
+        found.push_back({h.address, h.probe, readDip(link.session, h.probe.version())});
     }
-    if (progress)
-        std::cerr << "\r\033[K" << std::flush;
 
     if (json) {
         nlohmann::json units = nlohmann::json::array();
@@ -66,7 +58,8 @@ int RunScan(const Target& target, bool json) {
                  {"supported", zdevice::IsSupportedVersion(f.probe.version())},
                  {"valve_state_1", ValveStateJson(1, r[zdevice::RegValveStateDetailed])},
                  {"valve_state_2", ValveStateJson(2, r[zdevice::RegValveStateShort])},
-                 {"dip", f.dip ? DipJson(*f.dip) : nlohmann::json(nullptr)}});
+                 {"dip", f.dip ? DipJson(*f.dip) : nlohmann::json(nullptr)},
+                 {"dip_address_differs", f.dipDiffers()}});
         }
         PrintJson({{"port", target.port}, {"units", units}});
     } else {
@@ -78,6 +71,9 @@ int RunScan(const Target& target, bool json) {
                       << "); " << ValveStateText(1, r[zdevice::RegValveStateDetailed]) << " / "
                       << ValveStateText(2, r[zdevice::RegValveStateShort]) << "; "
                       << (f.dip ? DipText(*f.dip) : std::string(texts::UnknownDip)) << "\n";
+            if (f.dipDiffers())
+                std::cout << texts::DipAddressDiffers(f.address, zdevice::DipAddress(*f.dip))
+                          << "\n";
         }
         std::cout << (found.empty() ? std::string(texts::NoUnitsFound)
                                     : texts::UnitsFound(found.size()))

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "cli/changes.h"
 #include "cli/clitexts.h"
 #include "cli/exitcodes.h"
 #include "cli/format.h"
@@ -16,7 +17,6 @@
 #include "device/valvestates.h"
 #include "session/command.h"
 #include "session/sessiontexts.h"
-#include "session/statusview.h"
 #include "session/strokemeter.h"
 
 namespace zcli {
@@ -99,45 +99,8 @@ void Watcher::line(const std::string& text, nlohmann::json event) {
 void Watcher::accepted(const zsession::RegisterImage& regs, int featureLevel) {
     ++m_polls;
     const double now = std::chrono::duration<double>(Clock::now() - m_start).count();
-    const zsession::StatusView was = zsession::ViewStatus(m_prev, featureLevel);
-    const zsession::StatusView is = zsession::ViewStatus(regs, featureLevel);
-    for (std::size_t g = 0; g < is.groups.size(); ++g) {
-        const auto& group = is.groups[g];
-        for (std::size_t i = 0; i < group.indications.size(); ++i) {
-            const auto& ind = group.indications[i];
-            if (ind.lit == was.groups[g].indications[i].lit)
-                continue;
-            line(Heading(group.table->heading) + ": " + (ind.lit ? "+ " : "- ") +
-                     ind.entry->caption,
-                 {{"event", "indication"},
-                  {"heading", Heading(group.table->heading)},
-                  {"caption", ind.entry->caption},
-                  {"on", ind.lit}});
-        }
-    }
-    const std::pair<int, const char*> lists[] = {
-        {zdevice::RegValveStateDetailed, zdevice::ValveState1Heading},
-        {zdevice::RegValveStateShort, zdevice::ValveState2Heading}};
-    for (int k = 0; k < 2; ++k) {
-        const int reg = lists[k].first;
-        if (!m_first && regs[reg] == m_prev[reg])
-            continue;
-        nlohmann::json state = ValveStateJson(k + 1, regs[reg]);
-        line(Heading(lists[k].second) + ": " + ValveStateText(k + 1, regs[reg]),
-             {{"event", "valve_state"},
-              {"list", k + 1},
-              {"code", regs[reg]},
-              {"caption", state["caption"]}});
-    }
-    const std::pair<int, const char*> counters[] = {
-        {zdevice::RegCommandCounter, zdevice::CommandCounterCaption},
-        {zdevice::RegSetpointChangeCounter, zdevice::SetpointChangeCounterCaption}};
-    for (const auto& [reg, caption] : counters) {
-        if (!m_first && regs[reg] == m_prev[reg])
-            continue;
-        line(std::string(caption) + " " + std::to_string(regs[reg]),
-             {{"event", "counter"}, {"register", reg}, {"caption", caption}, {"value", regs[reg]}});
-    }
+    for (const StatusChange& c : StatusChanges(m_prev, regs, featureLevel, m_first))
+        line(c.text, c.event);
     for (const zsession::StrokeTiming& m : m_meter.feed(now, regs))
         stroke(m, regs);
     m_prev = regs;

@@ -1,6 +1,8 @@
-// The frames of zrt1ctl's writes, taken by libmodbus's RTU server, an independent slave, on a
-// pseudo-terminal: zrt1ctl runs as a process on the slave end, the server on the master end.
+// The frames of zrt1ctl's writes, and its search and line polling, against libmodbus's RTU
+// server, an independent slave, on a pseudo-terminal: zrt1ctl runs as a process on the slave end, the server on the master end.
+#include <csignal>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/integration/ctlprocess.h"
 #include "tests/integration/libmodbusserver.h"
@@ -71,6 +73,42 @@ TEST_F(CtlAgainstLibmodbus, SendWritesOneCommandWord) {
         EXPECT_EQ(writes().back(), frame);
     }
     EXPECT_EQ(writes().size(), std::size(cases));
+}
+
+TEST_F(CtlAgainstLibmodbus, ScanFindsTheUnitWithItsDipAddress) {
+    startServer(4);
+    const auto scan =
+        ztest::RunCtl({"scan", "--port", peer.slavePath(), "--timeout", "20", "--json"});
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    const auto units = nlohmann::json::parse(scan.out)["units"];
+    ASSERT_EQ(units.size(), 1u) << scan.out;
+    EXPECT_EQ(units[0]["address"], 1);
+    EXPECT_EQ(units[0]["dip_address_differs"], false);
+}
+
+TEST_F(CtlAgainstLibmodbus, LineFindsAndFollowsTheUnit) {
+    startServer(4);
+    // Without addresses: the units a search finds, then polled until Ctrl+C.
+    ztest::CtlProcess line({"line", "--port", peer.slavePath(), "--timeout", "20", "--json"});
+    if (!line.waitForOutput("\"event\":\"valve_state\"", 15000)) {
+        line.signal(SIGINT);
+        const auto r = line.finish(5000);
+        FAIL() << r.out << r.err;
+    }
+    line.waitForOutput("\x01", 500); // a few more polls
+    line.signal(SIGINT);
+    const auto r = line.finish(10000);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto summary = nlohmann::json::parse(r.out.substr(r.out.rfind("{\"condition\"")));
+    EXPECT_EQ(summary["unit"], 1);
+    EXPECT_EQ(summary["condition"], "polled");
+    EXPECT_GT(summary["polls"].get<int>(), 0);
+    // The server may stay silent a while after the search's probes of other addresses; every
+    // failed poll is then one time-out of the health, and nothing else went wrong.
+    EXPECT_EQ(summary["health"]["timeouts"], summary["failed_polls"]);
+    EXPECT_EQ(summary["health"]["bad_crc"], 0);
+    EXPECT_EQ(summary["health"]["wrong_shape"], 0);
+    EXPECT_GT(summary["health"]["median_ms"].get<double>(), 0);
 }
 
 } // namespace

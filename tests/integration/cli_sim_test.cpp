@@ -1,5 +1,6 @@
 // zrt1ctl as a process against zrt1-sim on a pseudo-terminal mapped as COM1.
 #include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -338,6 +339,122 @@ TEST_F(CtlOnSim, ThreeFailedPollsInARowEndWatch) {
     EXPECT_EQ(r.err, std::string(ztest::linkreasons::NoAnswer) + "\n");
     // Three version reads, 250 ms apart, and nothing after them.
     EXPECT_EQ(ztest::SimProcess::WaitForFrames(logFile, "rx", 3, 1000).size(), 3u);
+}
+
+TEST_F(CtlOnSim, ScanWarnsOfADipAddressThatDiffers) {
+    startSim({"--unit", "3:5", "--unit", "5:5", "--set", "11=5"});
+    const auto text = RunCtl({"scan", "--port", "COM1", "--timeout", "20"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Внимание: блок с адресом 3 ответил, но переключатели DIP задают "
+                            "адрес 5."),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("блок с адресом 5 ответил"), std::string::npos) << text.out;
+    const auto doc = json::parse(RunCtl({"scan", "--port", "COM1", "--timeout", "20", "--json"}).out);
+    ASSERT_EQ(doc["units"].size(), 2u);
+    EXPECT_EQ(doc["units"][0]["dip_address_differs"], true);
+    EXPECT_EQ(doc["units"][1]["dip_address_differs"], false);
+}
+
+// JSON lines of a text, those with "event" of `event` (and of `unit` when given).
+std::vector<json> eventsOf(const std::string& out, const std::string& event, int unit = 0) {
+    std::vector<json> found;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);) {
+        const json j = json::parse(l, nullptr, false);
+        if (j.is_object() && j.value("event", "") == event && (unit == 0 || j.value("unit", 0) == unit))
+            found.push_back(j);
+    }
+    return found;
+}
+
+TEST_F(CtlOnSim, LineFollowsEachUnitLosesAndFindsOneAndRecordsIt) {
+    // Unit 1 answers, unit 2's firmware is refused, nothing answers at 3.
+    startSim({"--unit", "1:5", "--unit", "2:7", "--pace"});
+    const std::string record = dir.configHome() + "/line.jsonl";
+    ztest::CtlProcess line({"line", "--port", "COM1", "-a", "1-3", "--timeout", "30", "--json",
+                            "--record", record});
+    ASSERT_TRUE(line.waitForOutput("\"event\":\"lost\"", 10000)) << line.out();
+    // The whole line goes silent for a while: unit 1 is lost too, then found once it answers.
+    ASSERT_TRUE(sim->pause());
+    const auto silentFor = std::chrono::steady_clock::now();
+    while (eventsOf(line.out(), "lost", 1).empty() &&
+           std::chrono::steady_clock::now() - silentFor < std::chrono::seconds(10))
+        line.waitForOutput("\x01", 200); // collects what comes in 200 ms
+    ASSERT_TRUE(sim->resume());
+    ASSERT_TRUE(line.waitForOutput("\"event\":\"found\"", 15000)) << line.out();
+    line.signal(SIGINT);
+    const auto r = line.finish(10000);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    ASSERT_EQ(eventsOf(r.out, "lost", 1).size(), 1u) << r.out;
+    EXPECT_EQ(eventsOf(r.out, "found", 1).size(), 1u);
+    const auto refused = eventsOf(r.out, "unsupported", 2);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0]["firmware"], 7);
+    const auto lost3 = eventsOf(r.out, "lost", 3);
+    ASSERT_EQ(lost3.size(), 1u);
+    EXPECT_EQ(lost3[0]["reason"], ztest::linkreasons::NoAnswer);
+    // Unit 1's state as first seen, as watch --json tells it.
+    const auto states = eventsOf(r.out, "valve_state", 1);
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states[0]["caption"], "Закрыт");
+    EXPECT_TRUE(eventsOf(r.out, "valve_state", 2).empty()); // refused: not decoded
+
+    struct Expected {
+        int unit;
+        const char* condition;
+        bool answered;
+    };
+    const Expected rows[] = {{1, "polled", true}, {2, "unsupported", true}, {3, "lost", false}};
+    for (const Expected& e : rows) {
+        const auto s = eventsOf(r.out, "summary", e.unit);
+        ASSERT_EQ(s.size(), 1u) << e.unit;
+        EXPECT_EQ(s[0]["condition"], e.condition) << e.unit;
+        const json& h = s[0]["health"];
+        EXPECT_EQ(h["max_ms"].get<double>() > 0, e.answered) << e.unit;
+        if (e.unit != 2) { // unit 2's tries may or may not have fallen into the silence
+            EXPECT_GT(h["timeouts"].get<int>(), 0) << e.unit;
+        }
+    }
+    // Unit 1 answered at the pace of the line: about 31 ms on the wire for 23 registers.
+    EXPECT_GT(eventsOf(r.out, "summary", 1)[0]["health"]["median_ms"].get<double>(), 20);
+
+    std::map<std::string, std::vector<json>> kinds;
+    for (const std::string& l : ztest::SimProcess::ReadLines(record)) {
+        const json j = json::parse(l);
+        kinds[j["kind"]].push_back(j);
+    }
+    ASSERT_EQ(kinds["session"].size(), 1u);
+    EXPECT_EQ(kinds["session"][0]["command"], "line");
+    ASSERT_EQ(kinds["identity"].size(), 2u);
+    EXPECT_EQ(kinds["identity"][0]["unit"], 1);
+    EXPECT_EQ(kinds["identity"][1]["supported"], false);
+    EXPECT_EQ(kinds["parameters"].size(), 1u); // unit 1, once
+    EXPECT_EQ(kinds["health"].size(), 3u);
+    EXPECT_EQ(kinds["lost"].size(), 2u); // units 3 and 1
+    EXPECT_EQ(kinds["found"].size(), 1u);
+    EXPECT_FALSE(kinds["change"].empty());
+}
+
+TEST_F(CtlOnSim, LineCarriesOnWhenTheAdapterComesBack) {
+    const std::string link = dir.configHome() + "/ttyUSB-line";
+    auto first = std::make_unique<ztest::SimProcess>(std::vector<std::string>{"--link", link});
+    ASSERT_TRUE(first->started()) << first->error();
+    // Without addresses: the units a search finds at start.
+    ztest::CtlProcess line({"line", "--port", link, "--timeout", "30", "--json"});
+    ASSERT_TRUE(line.waitForOutput("\"event\":\"counter\"", 10000)) << line.out();
+    first.reset(); // unplugged
+    ASSERT_TRUE(line.waitForOutput("\"event\":\"adapter_lost\"", 10000)) << line.out();
+    // Plugged in again: another line under the same name, whose unit has a new counter value.
+    ztest::SimProcess second({"--link", link, "--set", "12=5"});
+    ASSERT_TRUE(second.started()) << second.error();
+    ASSERT_TRUE(line.waitForOutput("\"event\":\"adapter_back\"", 10000)) << line.out();
+    ASSERT_TRUE(line.waitForOutput("\"value\":5}", 10000)) << line.out();
+    line.signal(SIGINT);
+    const auto r = line.finish(10000);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(eventsOf(r.out, "summary", 1).at(0)["condition"], "polled");
 }
 
 TEST_F(CtlOnSim, DefaultsComeFromTheWindowsSettingsWhichStayUntouched) {

@@ -19,6 +19,9 @@ void CatchStopSignals();
 // virtual-terminal processing on, and gives the console its mode back at exit.
 bool PrepareInPlaceOutput();
 
+// True when standard output is a terminal (a console on Windows), not a file or a pipe.
+bool OutputIsTerminal();
+
 // The width of the terminal or console that standard output shows on, in characters; 0 when
 // it is not one (a file or a pipe) or the system does not tell.
 int TerminalColumns();

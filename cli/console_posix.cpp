@@ -26,9 +26,13 @@ sigset_t stopSignals() {
 
 void PrepareConsole() {}
 
+bool OutputIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
 bool PrepareInPlaceOutput() {
     const char* term = std::getenv("TERM");
-    return isatty(STDOUT_FILENO) == 1 && term && *term && std::strcmp(term, "dumb") != 0;
+    return OutputIsTerminal() && term && *term && std::strcmp(term, "dumb") != 0;
 }
 
 int TerminalColumns() {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <windows.h>
 
+#include <timeapi.h>
+
 // On Windows the stop keys reach the program as console control events, delivered on a thread
 // of their own: the handler only raises an event, and the poll pause waits on it. The event
 // resets itself when a pause takes it, as sigtimedwait takes a pending signal on POSIX.
@@ -25,6 +27,10 @@ void restoreCodePage() {
     SetConsoleOutputCP(originalOutputCodePage);
 }
 
+void endFineTimer() {
+    timeEndPeriod(1);
+}
+
 HANDLE vtOutput = INVALID_HANDLE_VALUE;
 DWORD originalOutputMode = 0;
 
@@ -35,6 +41,10 @@ void restoreOutputMode() {
 } // namespace
 
 void PrepareConsole() {
+    // The system's timer ticks every 15.6 ms unless a program asks for finer: the pauses
+    // between exchanges (2 ms at the line's pace) and the stroke test's timing need 1 ms.
+    if (timeBeginPeriod(1) == TIMERR_NOERROR)
+        std::atexit(endFineTimer);
     // The texts are UTF-8 and are written as bytes: a console set to UTF-8 shows them, and a
     // file or a pipe receives them unchanged whatever the console's code page. The console
     // belongs to the shell as well, so its code page is given back at exit.
@@ -42,6 +52,11 @@ void PrepareConsole() {
     if (originalOutputCodePage != 0 && originalOutputCodePage != CP_UTF8 &&
         SetConsoleOutputCP(CP_UTF8))
         std::atexit(restoreCodePage);
+}
+
+bool OutputIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 bool PrepareInPlaceOutput() {

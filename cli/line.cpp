@@ -9,6 +9,7 @@
 
 #include "cli/changes.h"
 #include "cli/clitexts.h"
+#include "cli/console.h"
 #include "cli/exitcodes.h"
 #include "cli/format.h"
 #include "cli/linetable.h"
@@ -254,7 +255,8 @@ int RunLine(const Target& target, bool json, const LineRequest& request) {
     record.session("line", target.port);
 
     zsession::LinePoller poller(link.session, addresses);
-    LineView view(target, json, record, poller);
+    // Into a file or a pipe, the changes go as JSON objects, for the program that reads them.
+    LineView view(target, json || !OutputIsTerminal(), record, poller);
     view.started();
     while (PollPause(0)) {
         if (link.session.hComm == zlink::InvalidHandle) {

@@ -35,7 +35,7 @@ constexpr std::uint16_t IoOpenSolenoid = 1u << 4;  // opening solenoid energised
 constexpr std::uint16_t IoCloseSolenoid = 1u << 5; // closing solenoid energised
 constexpr std::uint16_t IoOpenSolenoidBroken = 1u << 7;
 constexpr std::uint16_t IoCloseSolenoidBroken = 1u << 8;
-constexpr std::uint16_t IoLocalControl = 1u << 15; // external control mode LOCAL (level 3 on)
+constexpr std::uint16_t IoLocalControl = 1u << 15; // external control mode LOCAL (level 3 and up)
 
 // Bits of register 4, abnormal situations.
 constexpr std::uint16_t AbnOpenNotDone = 1u << 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sim/edgelog.h"
 #include "sim/framelog.h"
 #include "sim/line.h"
 #include "sim/options.h"
@@ -74,7 +75,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    zsim::Simulator simulator(options, line, log, start);
+    zsim::EdgeLog edges;
+    if (!options.edgeLogFile.empty() && !edges.open(options.edgeLogFile, options.timeScale)) {
+        std::fprintf(stderr, "zrt1-sim: cannot write %s\n", options.edgeLogFile.c_str());
+        return 1;
+    }
+
+    zsim::Simulator simulator(options, line, log, edges, start);
     // The first line of output is the contract with whoever started us: the line's path.
     std::printf("%s\n", line.path().c_str());
     std::fflush(stdout);

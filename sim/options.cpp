@@ -134,6 +134,68 @@ bool AddPreset(const std::string& value, std::vector<Preset>& presets) {
     return true;
 }
 
+std::optional<int> Address(const std::string& text) {
+    const auto address = Integer(text, 1, 247);
+    if (!address)
+        return std::nullopt;
+    return static_cast<int>(*address);
+}
+
+// ADDR=S; a unit given before is a fault of its own.
+bool AddTravel(const std::string& value, std::vector<UnitTravel>& travels) {
+    const auto eq = value.find('=');
+    if (eq == std::string::npos)
+        return false;
+    const auto address = Address(value.substr(0, eq));
+    const auto seconds = Number(value.substr(eq + 1));
+    if (!address || !seconds || !Positive(*seconds))
+        return false;
+    for (const UnitTravel& t : travels) {
+        if (t.address == *address)
+            throw BadCommandLine{"address " + std::to_string(*address) +
+                                 " given twice for --travel-at"};
+    }
+    travels.push_back({*address, *seconds});
+    return true;
+}
+
+Reader AddressList(std::vector<int>& addresses) {
+    return [&addresses](const std::string& value) {
+        const auto address = Address(value);
+        if (!address)
+            return false;
+        addresses.push_back(*address);
+        return true;
+    };
+}
+
+// What is wrong when an option names a unit that is not on the line; empty when none does.
+std::string UnknownUnit(const Options& o) {
+    const auto known = [&o](int address) {
+        for (const UnitSpec& u : o.units) {
+            if (u.address == address)
+                return true;
+        }
+        return false;
+    };
+    const auto fault = [](int address, const char* option) {
+        return "no unit at address " + std::to_string(address) + " for " + option;
+    };
+    for (const UnitTravel& t : o.travelAt) {
+        if (!known(t.address))
+            return fault(t.address, "--travel-at");
+    }
+    for (const int a : o.localUnits) {
+        if (!known(a))
+            return fault(a, "--local");
+    }
+    for (const int a : o.stuckUnits) {
+        if (!known(a))
+            return fault(a, "--stuck");
+    }
+    return {};
+}
+
 struct Departure {
     int index;           // of the argument in argv; argc when there is none
     std::string message; // what is wrong with it
@@ -197,6 +259,16 @@ Units:
                        decimal, or hexadecimal after $, x or 0x), after the defaults
   --travel S           stroke time of the valve, end to end, in unit seconds (default 10);
                        leaving a limit switch takes a tenth of it
+  --travel-at ADDR=S   stroke time of the unit at ADDR only, instead of --travel
+                       (repeatable)
+  --local ADDR         the unit at ADDR is in local control: it does not carry out open
+                       and close from the line (the write is confirmed, nothing moves or
+                       counts; stop and reset still act) and, from firmware 3, shows it in
+                       register 1 bit 15 (repeatable). A preset of bit 15 at firmware 3 and
+                       up means the same.
+  --stuck ADDR         the valve of the unit at ADDR leaves its limit switch but never
+                       reaches the other one, so the reach time (register 15 or 16) runs
+                       out (repeatable)
   --time-scale X       the units' clock runs X times faster than real time (default 1)
 
 Faults and timing:
@@ -219,6 +291,13 @@ Record:
                        cast off: bad CRC, truncated, noise), tx (an answer as sent),
                        tx-dropped (an answer left out by --drop)
                        e.g. "123 rx 01 03 00 00 00 09 85 CC"
+  --edge-log FILE      the units' true moments, one line per event, written at once:
+                         <seconds> <address> <kind> <value>
+                       <seconds>: the model's moment of the event in real seconds since the
+                       start (6 decimals); kinds: command <word> (a command carried out),
+                       io 0x<hhhh> (register 1 changed), abnormal 0x<hhhh> (register 4),
+                       state <reg2> <reg3> (registers 2 and 3)
+                       e.g. "3.250000 4 command 1", "3.250000 4 io 0x0016"
   -h, --help           show this text
       --version        show the version and exit
 
@@ -255,6 +334,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     AddValue(app, "--unit", [&o](const std::string& value) { return AddUnit(value, o.units); });
     AddValue(app, "--set", [&o](const std::string& value) { return AddPreset(value, o.presets); });
     AddValue(app, "--travel", Real(o.strokeSeconds, Positive));
+    AddValue(app, "--travel-at",
+             [&o](const std::string& value) { return AddTravel(value, o.travelAt); });
+    AddValue(app, "--local", AddressList(o.localUnits));
+    AddValue(app, "--stuck", AddressList(o.stuckUnits));
     AddValue(app, "--time-scale", Real(o.timeScale, Positive));
     AddValue(app, "--delay", Whole(o.delayMs, 0, 600000));
     AddValue(app, "--drop", Real(o.dropProbability, Probability));
@@ -268,6 +351,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     AddValue(app, "--hangup-after", Whole(o.hangupAfter, 0, 2147483647));
     AddValue(app, "--max-seconds", Real(o.maxSeconds, Positive));
     AddValue(app, "--log", Text(o.logFile));
+    AddValue(app, "--edge-log", Text(o.edgeLogFile));
 
     // CLI11 reads only the arguments before the first one it would read in its own way.
     const Departure departure = FirstDeparture(app, help, argc, argv);
@@ -289,6 +373,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         return result;
     if (o.units.empty())
         o.units.push_back({1, 5});
+    result.error = UnknownUnit(o);
+    if (!result.error.empty())
+        return result;
     result.ok = true;
     return result;
 }

@@ -56,13 +56,27 @@ int Failure(const char* what, int error = 0) {
 
 } // namespace
 
-Simulator::Simulator(const Options& options, Line& line, FrameLog& log, Clock::time_point start)
+Simulator::Simulator(const Options& options, Line& line, FrameLog& log, EdgeLog& edges,
+                     Clock::time_point start)
     : m_options(options), m_line(line), m_log(log), m_start(start) {
+    const auto named = [](const std::vector<int>& addresses, int address) {
+        return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+    };
     for (const UnitSpec& spec : options.units) {
         auto unit = std::make_unique<Unit>(spec.address, spec.version);
-        unit->setStrokeTime(options.strokeSeconds);
+        double stroke = options.strokeSeconds;
+        for (const UnitTravel& t : options.travelAt) {
+            if (t.address == spec.address)
+                stroke = t.seconds;
+        }
+        unit->setStrokeTime(stroke);
         for (const Preset& p : options.presets)
             unit->preset(p.reg, p.value);
+        if (named(options.localUnits, spec.address))
+            unit->setLocal();
+        if (named(options.stuckUnits, spec.address))
+            unit->setStuck();
+        unit->logEdges(edges);
         m_units.push_back(std::move(unit));
     }
     if (options.seeded)

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "sim/edgelog.h"
 #include "sim/framelog.h"
 #include "sim/framer.h"
 #include "sim/line.h"
@@ -24,7 +25,8 @@ class Simulator {
   public:
     using Clock = std::chrono::steady_clock;
 
-    Simulator(const Options& options, Line& line, FrameLog& log, Clock::time_point start);
+    Simulator(const Options& options, Line& line, FrameLog& log, EdgeLog& edges,
+              Clock::time_point start);
 
     // Runs until `stop` is set (by a signal), the time limit passes, the line hangs up or
     // fails. Returns the exit status.

@@ -2,6 +2,7 @@
 
 #include "device/dipword.h"
 #include "device/firmware.h"
+#include "device/indications.h"
 #include "device/setpoints.h"
 #include "device/valvestates.h"
 
@@ -65,6 +66,36 @@ void Unit::preset(int reg, std::uint16_t value) {
 void Unit::setStrokeTime(double seconds) {
     m_valve.setStrokeTime(seconds);
     m_valve.syncFromRegisters();
+}
+
+void Unit::setStuck() {
+    m_valve.setStuck(true);
+}
+
+void Unit::setLocal() {
+    m_valve.setLocal(true);
+    if (IsAvailable(Availability::LocalControl, m_regs[RegFirmwareVersion]))
+        m_regs[RegIo] |= IoLocalControl;
+}
+
+void Unit::logEdges(EdgeLog& log) {
+    m_edgeLog = &log;
+    m_logged = m_regs;
+    m_valve.setObserver([this](double when, std::uint16_t command) { logChanges(when, command); });
+}
+
+void Unit::logChanges(double when, std::uint16_t command) {
+    if (command != 0)
+        m_edgeLog->command(when, m_address, command);
+    if (m_regs[RegIo] != m_logged[RegIo])
+        m_edgeLog->io(when, m_address, m_regs[RegIo]);
+    if (m_regs[RegAbnormal] != m_logged[RegAbnormal])
+        m_edgeLog->abnormal(when, m_address, m_regs[RegAbnormal]);
+    if (m_regs[RegValveStateDetailed] != m_logged[RegValveStateDetailed] ||
+        m_regs[RegValveStateShort] != m_logged[RegValveStateShort])
+        m_edgeLog->state(when, m_address, m_regs[RegValveStateDetailed],
+                         m_regs[RegValveStateShort]);
+    m_logged = m_regs;
 }
 
 int Unit::registerCount() const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/edgelog.h"
 #include "sim/valve.h"
 
 namespace zsim {
@@ -25,6 +26,14 @@ class Unit {
     // DIP word); the valve then takes its position from the limit-switch bits.
     void preset(int reg, std::uint16_t value);
     void setStrokeTime(double seconds);
+    // A valve that never reaches the limit switch it travels to.
+    void setStuck();
+    // Local control: open and close from the line are not carried out; firmware 3 and up
+    // report it in register 1 bit 15. Set after the presets, so a preset of register 1 keeps it.
+    void setLocal();
+    // From now on every command carried out and every change of registers 1 to 4 goes to `log`
+    // at the model's moment of it.
+    void logEdges(EdgeLog& log);
 
     // Registers the unit has: 22 below firmware 4, 23 from it (follows register 8).
     int registerCount() const;
@@ -40,10 +49,13 @@ class Unit {
   private:
     std::vector<std::uint8_t> readRegisters(const std::uint8_t* pdu, std::size_t size);
     std::vector<std::uint8_t> writeRegisters(const std::uint8_t* pdu, std::size_t size, double now);
+    void logChanges(double when, std::uint16_t command);
 
     int m_address;
     Registers m_regs{};
     Valve m_valve{m_regs};
+    EdgeLog* m_edgeLog = nullptr;
+    Registers m_logged{}; // the registers as the edge log last told them
 };
 
 } // namespace zsim

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "device/commands.h"
+#include "device/indications.h"
 #include "device/valvestates.h"
 
 namespace zsim {
@@ -43,6 +44,8 @@ void Valve::syncFromRegisters() {
 double Valve::stepEnd() const {
     const double zone = switchZone();
     double left = 0;
+    if (m_phase == Phase::Travelling && m_stuck)
+        return Never;
     if (m_phase == Phase::Leaving)
         left = m_dir > 0 ? zone - m_position : m_position - (m_stroke - zone);
     else
@@ -79,7 +82,6 @@ double Valve::nextEvent() const {
 }
 
 void Valve::advance(double now) {
-    bool changed = false;
     for (;;) {
         const double next = nextEvent();
         const double until = std::min(next, now);
@@ -88,7 +90,6 @@ void Valve::advance(double now) {
         m_time = std::max(m_time, until);
         if (next > now)
             break;
-        changed = true;
         switch (m_phase) {
         case Phase::Rest:
             break;
@@ -125,9 +126,10 @@ void Valve::advance(double now) {
             finish(Phase::Rest, next);
             break;
         }
-    }
-    if (changed)
+        // Each event shows at once, at its own moment, even when several fall due together.
         render();
+        notify(next, 0);
+    }
 }
 
 void Valve::enterPhase(Phase phase, double now) {
@@ -154,9 +156,16 @@ void Valve::startMove(int dir, double now) {
     enterPhase(onStart ? Phase::Leaving : onTarget ? Phase::HoldOn : Phase::Travelling, now);
 }
 
+bool Valve::local() const {
+    return m_local || ((m_regs[RegIo] & IoLocalControl) &&
+                       IsAvailable(Availability::LocalControl, m_regs[RegFirmwareVersion]));
+}
+
 bool Valve::blocked(int dir) const {
     const std::uint16_t io = m_regs[RegIo];
     const std::uint16_t reasons = m_regs[RegBlockReasons];
+    if (local())
+        return true; // moved from the unit's own controls only
     if (reasons &
         (BlkFailure | BlkNoSupply | BlkNoSupply24V | BlkNoSupply110V | BlkHardwareInterlock))
         return true;
@@ -241,7 +250,13 @@ bool Valve::command(std::uint16_t word, double now) {
     m_regs[RegLastCommand] = source;
     ++m_regs[RegCommandCounter];
     render();
+    notify(now, word);
     return true;
+}
+
+void Valve::notify(double when, std::uint16_t command) {
+    if (m_observer)
+        m_observer(when, command);
 }
 
 void Valve::render() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "device/registers.h"
 
@@ -19,8 +20,19 @@ class Valve {
   public:
     explicit Valve(Registers& regs) : m_regs(regs) {}
 
+    // Called whenever the model has rewritten its registers, with the model time of the event
+    // and the command word that caused it (0 for a step of a move that came by itself).
+    using Observer = std::function<void(double when, std::uint16_t command)>;
+
     // Full stroke time, end to end. Leaving a limit switch takes a tenth of it.
     void setStrokeTime(double seconds) { m_stroke = seconds; }
+    // A valve that leaves its limit switch but never reaches the other one: the travel runs
+    // until the unit's reach time-out ends it.
+    void setStuck(bool stuck) { m_stuck = stuck; }
+    // Local control: the unit does not carry out open and close from the line. Register 1
+    // bit 15 set by a unit whose firmware reports it means the same.
+    void setLocal(bool local) { m_local = local; }
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
 
     // Places the valve where the limit-switch bits of register 1 say it is.
     void syncFromRegisters();
@@ -39,6 +51,7 @@ class Valve {
     enum class Phase { Rest, Waiting, Leaving, Travelling, HoldOn, Interrupted, Stopped };
 
     bool blocked(int dir) const;
+    bool local() const;
     void move(int dir, double now);
     void startMove(int dir, double now);
     void enterPhase(Phase phase, double now);
@@ -50,6 +63,7 @@ class Valve {
     double stepLimit() const;
     bool moving() const;
     void render();
+    void notify(double when, std::uint16_t command);
 
     Registers& m_regs;
     double m_stroke = 10;
@@ -62,6 +76,9 @@ class Valve {
     double m_phaseStart = 0;
     double m_pauseUntil = 0; // a new move waits for the pause after the last one
     double m_time = 0;
+    bool m_stuck = false;
+    bool m_local = false;
+    Observer m_observer;
 };
 
 } // namespace zsim

@@ -107,12 +107,27 @@ TEST(SimProcess, ReadsTheCommandLineAndTellsItsFirstFault) {
         {{"--unit", "0", "--pace=1"}, 2, "invalid value '0' for --unit"},
         {{"--pace=1", "--unit", "0"}, 2, "option --pace takes no value"},
         {{"--bogus", "--pace=1"}, 2, "unknown option '--bogus'"},
+        {{"--travel-at", "1"}, 2, "invalid value '1' for --travel-at"},
+        {{"--travel-at", "1=0"}, 2, "invalid value '1=0' for --travel-at"},
+        {{"--travel-at", "248=5"}, 2, "invalid value '248=5' for --travel-at"},
+        {{"--travel-at", "1=5", "--travel-at", "1=6"}, 2, "address 1 given twice for --travel-at"},
+        {{"--local", "0"}, 2, "invalid value '0' for --local"},
+        {{"--stuck", "1:5"}, 2, "invalid value '1:5' for --stuck"},
+        {{"--edge-log="}, 2, "invalid value '' for --edge-log"},
+        {{"--unit", "3", "--travel-at", "1=5"}, 2, "no unit at address 1 for --travel-at"},
+        {{"--unit", "3", "--local", "3", "--local", "4"}, 2, "no unit at address 4 for --local"},
+        {{"--stuck", "2"}, 2, "no unit at address 2 for --stuck"},
         {{"--max-seconds", "0.05", "--unit=7:3", "--unit", "x10", "--set=$d=0xFFFF", "--seed",
           "0x10", "--pace", "--pace"},
          0,
          nullptr},
         {{"--max-seconds=0.05", "--time-scale", "1e3", "--drop", "1", "--bad-crc=0", "--gap", "1",
           "--delay", "600000", "--hangup-after", "0", "--refuse-writes"},
+         0,
+         nullptr},
+        {{"--max-seconds", "0.05", "--unit", "2", "--unit", "9:2", "--travel-at", "2=0.5",
+          "--travel-at=9=1e2", "--local", "2", "--local=2", "--stuck", "9", "--edge-log",
+          "/dev/null"},
          0,
          nullptr},
     };
@@ -151,9 +166,11 @@ TEST(SimProcess, HelpNamesEveryOption) {
     while (std::fgets(buffer, sizeof buffer, out) != nullptr)
         help += buffer;
     EXPECT_EQ(pclose(out), 0);
-    for (const char* option : {"--link", "--com", "--device", "--unit", "--set", "--time-scale",
-                               "--pace", "--log", "--max-seconds", "--drop", "--bad-crc", "--delay",
-                               "--hangup-after", "--seed", "--travel", "--gap", "--help"})
+    for (const char* option :
+         {"--link",         "--com",   "--device",      "--unit", "--set",     "--time-scale",
+          "--pace",         "--log",   "--max-seconds", "--drop", "--bad-crc", "--delay",
+          "--hangup-after", "--seed",  "--travel",      "--gap",  "--help",    "--travel-at",
+          "--local",        "--stuck", "--edge-log"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -162,23 +162,32 @@ TEST(SimValve, StopInterruptsAMove) {
 
 TEST(SimValve, SlowTravelRaisesItsProtectionUntilReset) {
     // Leaving a switch takes a tenth of the stroke, reaching the other the rest: a stroke of
-    // 60 s misses the 30 s reach limit, one of 200 s the 10 s leave limit.
+    // 60 s misses the 30 s reach limit, one of 200 s the 10 s leave limit; a stuck valve
+    // leaves its switch in time and never reaches the other.
     const struct {
         const char* name;
         const char* stroke;
+        bool stuck;
         bool fromOpen;
         std::uint16_t abnormal;
+        std::uint16_t switches; // limit switches on where the move ends
     } cases[] = {
-        {"open, reach", "60", false, AbnReachOpenSwitchTime | AbnOpenNotDone},
-        {"open, leave", "200", false, AbnLeaveClosedSwitchTime | AbnOpenNotDone},
-        {"close, reach", "60", true, AbnReachClosedSwitchTime | AbnCloseNotDone},
-        {"close, leave", "200", true, AbnLeaveOpenSwitchTime | AbnCloseNotDone},
+        {"open, reach", "60", false, false, AbnReachOpenSwitchTime | AbnOpenNotDone, 0},
+        {"open, leave", "200", false, false, AbnLeaveClosedSwitchTime | AbnOpenNotDone,
+         IoClosedSwitch},
+        {"close, reach", "60", false, true, AbnReachClosedSwitchTime | AbnCloseNotDone, 0},
+        {"close, leave", "200", false, true, AbnLeaveOpenSwitchTime | AbnCloseNotDone,
+         IoOpenSwitch},
+        {"open, stuck", "10", true, false, AbnReachOpenSwitchTime | AbnOpenNotDone, 0},
+        {"close, stuck", "10", true, true, AbnReachClosedSwitchTime | AbnCloseNotDone, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args{"--time-scale", "200", "--travel", c.stroke};
         if (c.fromOpen)
             args.insert(args.end(), {"--set", "1=5", "--set", "2=3", "--set", "3=3"});
+        if (c.stuck)
+            args.insert(args.end(), {"--stuck", "1"});
         ztest::SimProcess sim(args);
         ASSERT_TRUE(sim.started()) << sim.error();
         SimMaster master(sim.path(), 1);
@@ -192,6 +201,7 @@ TEST(SimValve, SlowTravelRaisesItsProtectionUntilReset) {
         EXPECT_EQ(failed[RegAbnormal], c.abnormal);
         EXPECT_TRUE(failed[RegBlockReasons] & BlkFailure);
         EXPECT_EQ(failed[RegIo] & (IoOpenSolenoid | IoCloseSolenoid), 0);
+        EXPECT_EQ(failed[RegIo] & (IoOpenSwitch | IoClosedSwitch), c.switches);
 
         // Blocked until the protections are reset.
         const int count = failed[RegCommandCounter];
@@ -231,6 +241,52 @@ TEST(SimValve, BlockingReasonsRefuseMoves) {
         ASSERT_FALSE(b.empty());
         EXPECT_EQ(b[RegCommandCounter], 0);
         EXPECT_EQ(b[RegValveStateDetailed], StateClosed);
+        EXPECT_EQ(b[RegIo] & (IoOpenSolenoid | IoCloseSolenoid), 0);
+    }
+}
+
+TEST(SimValve, LocalControlRefusesOpenAndCloseFromTheLine) {
+    // Local control is --local, or bit 15 of register 1 from firmware 3 on; the write of a
+    // command is confirmed either way, and stop and reset still act.
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool shown; // register 1 bit 15
+        bool local;
+    } cases[] = {
+        {"--local, firmware 5", {"--local", "1"}, true, true},
+        {"--local, firmware 3", {"--unit", "1:3", "--local", "1"}, true, true},
+        {"--local, firmware 2", {"--unit", "1:2", "--local", "1"}, false, true},
+        {"--local outlives a preset", {"--local", "1", "--set", "1=0x0006"}, true, true},
+        {"preset bit 15, firmware 4", {"--unit", "1:4", "--set", "1=0x8006"}, true, true},
+        {"preset bit 15, firmware 2", {"--unit", "1:2", "--set", "1=0x8006"}, true, false},
+        {"remote", {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"--time-scale", "100"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ztest::SimProcess sim(args);
+        ASSERT_TRUE(sim.started()) << sim.error();
+        SimMaster master(sim.path(), 1);
+        ASSERT_TRUE(master.connected());
+        const int registers = master.reg(RegFirmwareVersion) >= 4 ? RegisterCount : 22;
+
+        ASSERT_TRUE(master.write(RegCommand, {CmdOpen}));
+        auto b = master.read(0, registers);
+        ASSERT_FALSE(b.empty());
+        EXPECT_EQ((b[RegIo] & IoLocalControl) != 0, c.shown);
+        EXPECT_EQ(b[RegCommandCounter], c.local ? 0 : 1);
+        EXPECT_EQ(b[RegValveStateShort], c.local ? StateClosed : StateOpening);
+
+        // Stop acts in local control too, and the model's rewrite of register 1 keeps bit 15.
+        ASSERT_TRUE(master.write(RegCommand, {CmdStop}));
+        ASSERT_TRUE(master.write(RegCommand, {CmdResetProtections}));
+        b = master.read(0, registers);
+        ASSERT_FALSE(b.empty());
+        EXPECT_EQ(b[RegCommandCounter], c.local ? 2 : 3);
+        EXPECT_EQ(b[RegLastCommand], LastResetRemote);
+        EXPECT_EQ((b[RegIo] & IoLocalControl) != 0, c.shown);
         EXPECT_EQ(b[RegIo] & (IoOpenSolenoid | IoCloseSolenoid), 0);
     }
 }

@@ -21,6 +21,7 @@
 #include "device/valvestates.h"
 #include "link/modbusrtu.h"
 #include "session/command.h"
+#include "session/port.h"
 #include "session/sessiontexts.h"
 #include "session/statusview.h"
 #include "session/strokeprobe.h"
@@ -162,7 +163,7 @@ class StrokeTest {
     // One fast poll; true with `out` filled when the unit answered. A failure is counted; the
     // caller learns from lost() whether the line is gone.
     bool fastPoll(zsession::FastSample& out);
-    bool lost() const { return m_lostReason.has_value(); }
+    bool lost() const { return m_lineLost; }
     int sendRecorded(std::uint16_t value, zsession::LinkStatus& status);
     MoveEnd move(int cycle, int dir);
     bool waitPause(double until);
@@ -186,8 +187,9 @@ class StrokeTest {
     Clock::time_point m_origin = Clock::now();
     zsession::FastSample m_last;
     int m_failedInRow = 0;
-    std::optional<std::string> m_lostReason;
-    bool m_portFailed = false;
+    bool m_lineLost = false;
+    // Why the moves ended before their time.
+    std::optional<std::string> m_why;
     int m_cyclesDone = 0;
     std::vector<StepResult> m_results;
 };
@@ -219,11 +221,9 @@ bool StrokeTest::fastPoll(zsession::FastSample& out) {
         m_last = out;
         return true;
     }
-    if (r < 0) {
-        m_portFailed = true;
-        m_lostReason = zsession::texts::LinkError(s.LastError, true);
-    } else if (++m_failedInRow >= zsession::FailedPollLimit) {
-        m_lostReason = zsession::texts::LinkError(s.LastError, true);
+    if (r < 0 || ++m_failedInRow >= zsession::FailedPollLimit) {
+        m_lineLost = true;
+        m_why = zsession::texts::LinkError(s.LastError, true);
     }
     return false;
 }
@@ -236,8 +236,6 @@ int StrokeTest::sendRecorded(std::uint16_t value, zsession::LinkStatus& status) 
                     {"confirmed", ok},
                     {"error", ok ? nlohmann::json(nullptr)
                                  : nlohmann::json(m_link.session.LastError)}});
-    if (status == zsession::LinkStatus::PortFailed)
-        m_portFailed = true;
     return ok ? ExitDone : m_link.exitFor(status);
 }
 
@@ -310,7 +308,7 @@ StrokeTest::MoveEnd StrokeTest::move(int cycle, int dir) {
     const double sent = now();
     if (sendRecorded(commandOf(dir), status) != ExitDone) {
         // Whether the unit took it is unknown; breakOff makes sure it stands.
-        m_lostReason = std::string(texts::CommandNotTaken) + ": " + m_link.session.LastError;
+        m_why = std::string(texts::CommandNotTaken) + ": " + m_link.session.LastError;
         return MoveEnd::BrokenOff;
     }
     zsession::StrokeProbe probe(dir, zsession::TakenAt(sent, zsession::CommandRequestBytes),
@@ -318,7 +316,7 @@ StrokeTest::MoveEnd StrokeTest::move(int cycle, int dir) {
     probe.watchLocalMode(m_link.state.FeatureLevel >= 3);
     for (;;) {
         if (!PollPause(0)) {
-            m_lostReason = texts::StopRequested;
+            m_why = texts::StopRequested;
             return MoveEnd::BrokenOff;
         }
         lineGap();
@@ -344,26 +342,26 @@ StrokeTest::MoveEnd StrokeTest::move(int cycle, int dir) {
             for (const zdevice::BitIndication& b : zdevice::AbnormalIndications)
                 if (probe.raisedAbnormal() & (1u << b.bit))
                     raised += (raised.empty() ? "" : ", ") + std::string(b.caption);
-            m_lostReason = texts::UnitGaveUp + raised;
+            m_why = texts::UnitGaveUp + raised;
             return MoveEnd::Failed;
         }
         case MoveState::Unexpected:
             switch (probe.surprise()) {
             case zsession::Surprise::OtherSolenoid:
-                m_lostReason = texts::OtherSolenoidOn;
+                m_why = texts::OtherSolenoidOn;
                 break;
             case zsession::Surprise::LocalMode:
-                m_lostReason = texts::LocalModeOn;
+                m_why = texts::LocalModeOn;
                 break;
             case zsession::Surprise::BackOnStart:
-                m_lostReason = texts::BackOnStartSwitch;
+                m_why = texts::BackOnStartSwitch;
                 break;
             case zsession::Surprise::LeftTarget:
-                m_lostReason = texts::LeftTargetSwitch;
+                m_why = texts::LeftTargetSwitch;
                 break;
             case zsession::Surprise::SolenoidOff:
             case zsession::Surprise::None:
-                m_lostReason = texts::SolenoidOffOnTheWay;
+                m_why = texts::SolenoidOffOnTheWay;
                 break;
             }
             return MoveEnd::BrokenOff;
@@ -371,7 +369,7 @@ StrokeTest::MoveEnd StrokeTest::move(int cycle, int dir) {
             break;
         }
         if (s.at - probe.stateSince() > allowance(probe, s)) {
-            m_lostReason = probe.state() == MoveState::Commanded ? texts::MoveNotStarted
+            m_why = probe.state() == MoveState::Commanded ? texts::MoveNotStarted
                                                                  : texts::StepTooLong;
             return MoveEnd::BrokenOff;
         }
@@ -384,7 +382,7 @@ bool StrokeTest::waitPause(double until) {
         const int ms = static_cast<int>(std::min(
             static_cast<double>(zsession::PollPeriodMs), std::max(0.0, (until - now()) * 1000)));
         if (!PollPause(ms)) {
-            m_lostReason = texts::StopRequested;
+            m_why = texts::StopRequested;
             return false;
         }
         zsession::FastSample s;
@@ -394,7 +392,7 @@ bool StrokeTest::waitPause(double until) {
             continue;
         }
         if (s.io & (zdevice::IoOpenSolenoid | zdevice::IoCloseSolenoid)) {
-            m_lostReason = texts::StartedByItself;
+            m_why = texts::StartedByItself;
             return false;
         }
     }
@@ -421,6 +419,11 @@ int StrokeTest::breakOff(const std::string& why, const char* result) {
             }
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (status == zsession::LinkStatus::PortFailed) {
+                // An adapter pulled out and put back is found again by the port's name.
+                zsession::ClosePort(m_link.session);
+                m_link.session.hComm = zsession::OpenPort(m_link.session, m_link.target.port);
+            }
         }
     }
     std::cerr << (confirmed ? texts::StopConfirmed : texts::StopNotDelivered) << std::endl;
@@ -535,19 +538,19 @@ int StrokeTest::run(int firstDir) {
     for (int cycle = 1; cycle <= m_request.cycles; ++cycle) {
         for (int dir : {firstDir, -firstDir}) {
             if (pauseUntil > 0 && !waitPause(pauseUntil))
-                return breakOff(*m_lostReason, m_lostReason == texts::StopRequested
+                return breakOff(*m_why, m_why == texts::StopRequested
                                                    ? "stopped"
                                                    : "failed");
             const MoveEnd end = move(cycle, dir);
             if (end == MoveEnd::Failed) {
-                std::cerr << texts::StrokeBrokenOff(*m_lostReason) << "\n"
+                std::cerr << texts::StrokeBrokenOff(*m_why) << "\n"
                           << texts::ResetHint << std::endl;
-                summary("failed", m_lostReason, std::nullopt);
+                summary("failed", m_why, std::nullopt);
                 return ExitNoUnit;
             }
             if (end == MoveEnd::BrokenOff)
-                return breakOff(*m_lostReason,
-                                m_lostReason == texts::StopRequested ? "stopped" : "failed");
+                return breakOff(*m_why,
+                                m_why == texts::StopRequested ? "stopped" : "failed");
             // The unit's own pause after a command runs from the end of the move.
             pauseUntil = m_last.at + param(zdevice::PauseSetpointSlot) + PauseRoomSeconds;
         }

@@ -235,6 +235,23 @@ TEST_F(StrokeOnSim, CtrlCMidStrokeStopsTheValveAndSaysSo) {
     EXPECT_EQ(doc["groups"][0]["value"].get<int>() & 0x33, 0); // no switch, no solenoid
 }
 
+TEST_F(StrokeOnSim, AUnitThatTakesTheCommandButDoesNotMoveIsStopped) {
+    // Local control below firmware 3: the unit confirms the write, shows nothing and stays.
+    startSim({"--unit", "4:2", "--local", "4"});
+    const auto r = RunCtl(stroke({"--yes", "--json"}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Испытание хода прервано: блок не начал движение."), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Команда Стоп подтверждена"), std::string::npos) << r.err;
+    const auto lines = jsonLines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(lines[0]["result"], "failed");
+    EXPECT_EQ(lines[0]["stop_confirmed"], true);
+    const auto w = writes();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[1].substr(0, 26), StopWriteTo4);
+}
+
 TEST_F(StrokeOnSim, ALostLineMidStrokeIsSaidPlainly) {
     // The line hangs up after the first poll, the command and a few fast polls: the stop
     // cannot be delivered.

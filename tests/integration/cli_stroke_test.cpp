@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "tests/integration/ctlprocess.h"
@@ -178,16 +179,16 @@ TEST_F(StrokeOnSim, TwoCyclesFromTheOpenPositionInText) {
               "5=0x800", "--set", "17=0", "--set", "18=0", "--set", "19=3"});
     const auto r = RunCtl(stroke({"--yes", "--cycles", "2"}));
     ASSERT_EQ(r.status, 0) << r.err;
-    // Closing first; each step beside its parameter.
+    // Closing first; each step beside its parameter (the times as measured, to the hundredth).
     for (const char* line :
-         {"Цикл 1. Закрытие, Сход с КВО: 0,10 с; Время схода с КВО (3-255 c, 0 - откл.): 10 с, "
-          "запас 9,90 с - в норме",
-          "Цикл 2. Открытие, Доход до КВО: 0,80 с; Время дохода до КВО (3...255 c): 30 с, "
-          "запас 29,20 с - в норме",
-          "Цикл 2. Открытие, Дожим открытия: 0,00 с; Время дожима на открытие (0...255 c): 0 с - "
-          "соответствует заданному",
-          "Итог испытания хода: выполнено циклов 2 из 2."})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+         {R"(Цикл 1\. Закрытие, Сход с КВО: 0,\d\d с; Время схода с КВО \(3-255 c, 0 - откл\.\): )"
+          R"(10 с, запас 9,\d\d с - в норме)",
+          R"(Цикл 2\. Открытие, Доход до КВО: 0,\d\d с; Время дохода до КВО \(3\.\.\.255 c\): 30 с, )"
+          R"(запас 29,\d\d с - в норме)",
+          R"(Цикл 2\. Открытие, Дожим открытия: 0,0\d с; Время дожима на открытие \(0\.\.\.255 c\): )"
+          R"(0 с - соответствует заданному)",
+          R"(Итог испытания хода: выполнено циклов 2 из 2\.)"})
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(line))) << line << "\n" << r.out;
     EXPECT_EQ(writes().size(), 4u);
 }
 

@@ -223,6 +223,10 @@ inline std::string PositionUnknown(const std::string& state) {
     return "Кран не стоит на концевом выключателе (" + state +
            "); укажите первое движение: --first open или --first close.";
 }
+// --first names the move to where the valve already stands.
+inline std::string FirstMoveGoesNowhere(const std::string& state, const std::string& move) {
+    return "Кран уже в положении " + state + "; первое движение может быть только " + move + ".";
+}
 inline constexpr const char* ValveState = "Кран: ";
 // "Испытание хода: Открыть, затем Закрыть; циклов: 2. Кран будет перемещен."
 inline std::string StrokePlan(const std::string& first, const std::string& second, int cycles) {
@@ -261,8 +265,11 @@ inline std::string StrokeBrokenOff(const std::string& why) {
     return "Испытание хода прервано: " + why + ".";
 }
 inline constexpr const char* StopConfirmed = "Команда Стоп подтверждена: соленоиды выключены.";
-inline constexpr const char* StopNotDelivered =
-    "КОМАНДА СТОП НЕ ДОСТАВЛЕНА: кран может продолжать движение! Остановите его на месте.";
+// The stop was not confirmed within `seconds`: not answered, or the solenoid still on.
+inline std::string StopNotConfirmed(int seconds) {
+    return "КОМАНДА СТОП НЕ ПОДТВЕРЖДЕНА за " + std::to_string(seconds) +
+           " с: кран может продолжать движение! Остановите его на месте.";
+}
 
 inline std::string StrokeSummary(int done, int planned) {
     return "Итог испытания хода: выполнено циклов " + std::to_string(done) + " из " +

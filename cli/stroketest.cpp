@@ -37,7 +37,7 @@ using zsession::Verdict;
 // Silence between an answer and the next request: 3.5 characters, rounded up.
 constexpr double LineGapSeconds = 4 * zsession::LineByteSeconds;
 // How long a stop is repeated until the unit confirms it.
-constexpr double StopDeadlineSeconds = 5;
+constexpr int StopDeadlineSeconds = 5;
 // Beyond its limit (or set time) a step may run this long before the tool ends it itself.
 constexpr double StepGraceSeconds = 5;
 // How long the solenoid may stay off after a command the unit did not say it waits with.
@@ -426,7 +426,9 @@ int StrokeTest::breakOff(const std::string& why, const char* result) {
             }
         }
     }
-    std::cerr << (confirmed ? texts::StopConfirmed : texts::StopNotDelivered) << std::endl;
+    std::cerr << (confirmed ? std::string(texts::StopConfirmed)
+                        : texts::StopNotConfirmed(StopDeadlineSeconds))
+              << std::endl;
     summary(result, why, confirmed);
     return confirmed ? ExitNoUnit : ExitPortFailed;
 }
@@ -623,14 +625,14 @@ int RunStrokeTest(const Target& target, bool json, const StrokeRequest& request)
 
     const std::uint16_t state = link.state.Regs[zdevice::RegValveStateShort];
     int firstDir = request.first == "open" ? 1 : request.first == "close" ? -1 : 0;
-    if (firstDir == 0) {
-        if (state == zdevice::StateClosed)
-            firstDir = 1;
-        else if (state == zdevice::StateOpen)
-            firstDir = -1;
-        else
-            return refuse(texts::PositionUnknown(ValveStateText(2, state)));
-    }
+    const int fromSwitch = state == zdevice::StateClosed ? 1 : state == zdevice::StateOpen ? -1 : 0;
+    if (firstDir == 0 && fromSwitch == 0)
+        return refuse(texts::PositionUnknown(ValveStateText(2, state)));
+    if (firstDir != 0 && fromSwitch != 0 && firstDir != fromSwitch)
+        return refuse(texts::FirstMoveGoesNowhere(ValveStateText(2, state),
+                                                  commandCaption(fromSwitch)));
+    if (firstDir == 0)
+        firstDir = fromSwitch;
 
     if (!request.yes) {
         if (json) {

@@ -82,6 +82,11 @@ TEST_F(StrokeOnSim, RefusesOrOnlyPlansWithoutMovingAnything) {
          "Испытание хода: Закрыть, затем Открыть; циклов: 3."},
         {"open valve", {"--unit", "4", "--set", "1=5", "--set", "3=3", "--set", "5=0x800"}, {},
          2, "Испытание хода: Закрыть, затем Открыть"},
+        {"closed valve, first move to where it stands", {"--unit", "4"},
+         {"--yes", "--first", "close"}, 1,
+         "Кран уже в положении Закрыт; первое движение может быть только Открыть."},
+        {"closed valve, first move named as it would be", {"--unit", "4"}, {"--first", "open"},
+         2, "Испытание хода: Открыть, затем Закрыть"},
         {"bad margin", {"--unit", "4"}, {"--yes", "--suggest", "20x"}, 2,
          "Недопустимый запас: 20x"},
     };
@@ -261,7 +266,9 @@ TEST_F(StrokeOnSim, ALostLineMidStrokeIsSaidPlainly) {
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("Испытание хода прервано: Ошибка связи с блоком."), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("КОМАНДА СТОП НЕ ДОСТАВЛЕНА"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("КОМАНДА СТОП НЕ ПОДТВЕРЖДЕНА за 5 с: кран может продолжать движение!"),
+              std::string::npos)
+        << r.err;
 }
 
 } // namespace

@@ -19,3 +19,9 @@ echo "== zrt1ctl line: cycle time of 1, 8 and 32 units on zrt1-sim --pace"
 "$build/bench/line_bench" 5
 echo "== version reader on crafted files"
 "$build/bench/versionread_bench" 5
+echo "== stroke-test: measured steps against zrt1-sim's true edge times (real time, --pace)"
+if [ -x "$build/bench/stroke_bench" ]; then
+    "$build/bench/stroke_bench" 2 3 6.5 12
+else
+    echo "skipped: needs the test suite's support (ZRT_BUILD_TESTS) on Linux"
+fi

@@ -276,4 +276,82 @@ inline std::string LeastMargin(const std::string& seconds) {
     return ", наименьший запас " + seconds + " с";
 }
 
+// --- stroke-test ------------------------------------------------------------------------------
+
+inline std::string BadMargin(const std::string& typed) {
+    return "Недопустимый запас: " + typed + " (проценты, как 20%, или секунды, как 2s)";
+}
+inline constexpr const char* StrokeRefused = "Испытание хода невозможно: ";
+inline constexpr const char* LocalModeRefusal = "блок в местном режиме управления";
+inline constexpr const char* BlockedRefusal = "команды блокированы";
+inline constexpr const char* MovingRefusal = "кран движется";
+// The valve stands on neither limit switch: the first move has to be named.
+inline std::string PositionUnknown(const std::string& state) {
+    return "Кран не стоит на концевом выключателе (" + state +
+           "); укажите первое движение: --first open или --first close.";
+}
+// --first names the move to where the valve already stands.
+inline std::string FirstMoveGoesNowhere(const std::string& state, const std::string& move) {
+    return "Кран уже в положении " + state + "; первое движение может быть только " + move + ".";
+}
+inline constexpr const char* ValveState = "Кран: ";
+// "Испытание хода: Открыть, затем Закрыть; циклов: 2. Кран будет перемещен."
+inline std::string StrokePlan(const std::string& first, const std::string& second, int cycles) {
+    return "Испытание хода: " + first + ", затем " + second + "; циклов: " +
+           std::to_string(cycles) + ". Кран будет перемещен.";
+}
+inline constexpr const char* StrokePlanLimits = "Параметры блока:";
+inline constexpr const char* ConfirmWithYes = "Чтобы выполнить, добавьте --yes.";
+inline constexpr const char* StrokeStarted = "Испытание хода; Ctrl+C - остановить кран и завершить.";
+inline std::string CycleLabel(int cycle) {
+    return "Цикл " + std::to_string(cycle) + ". ";
+}
+inline constexpr const char* PartialStep = " (неполный ход)";
+// Verdicts after a step and its parameter.
+inline constexpr const char* VerdictFits = " - в норме";
+inline constexpr const char* VerdictTight = " - мал запас";
+inline constexpr const char* VerdictExceeded = " - превышено";
+inline constexpr const char* VerdictHoldFits = " - соответствует заданному";
+inline constexpr const char* VerdictHoldDiffers = " - отличается от заданного";
+inline constexpr const char* PauseWait = "Пауза после исполнения команды: ";
+
+// Why a stroke was broken off.
+inline constexpr const char* StopRequested = "остановлено оператором (Ctrl+C)";
+inline constexpr const char* CommandNotTaken = "блок не подтвердил команду";
+inline constexpr const char* MoveNotStarted = "блок не начал движение";
+inline constexpr const char* StepTooLong = "шаг длится дольше предела, а блок его не прервал";
+inline constexpr const char* OtherSolenoidOn = "включился соленоид обратного направления";
+inline constexpr const char* LocalModeOn = "блок перешел в местный режим управления";
+inline constexpr const char* BackOnStartSwitch = "кран вернулся на исходный концевой выключатель";
+inline constexpr const char* LeftTargetSwitch = "кран сошел с концевого выключателя во время дожима";
+inline constexpr const char* SolenoidOffOnTheWay = "соленоид выключился до концевого выключателя";
+inline constexpr const char* StartedByItself = "кран начал движение без команды";
+inline constexpr const char* UnitGaveUp = "блок прервал движение: ";
+inline constexpr const char* ResetHint = "Чтобы снять защиту блока, пошлите команду reset (Сброс защит).";
+inline std::string StrokeBrokenOff(const std::string& why) {
+    return "Испытание хода прервано: " + why + ".";
+}
+inline constexpr const char* StopConfirmed = "Команда Стоп подтверждена: соленоиды выключены.";
+// The stop was not confirmed within `seconds`: not answered, or the solenoid still on.
+inline std::string StopNotConfirmed(int seconds) {
+    return "КОМАНДА СТОП НЕ ПОДТВЕРЖДЕНА за " + std::to_string(seconds) +
+           " с: кран может продолжать движение! Остановите его на месте.";
+}
+
+inline std::string StrokeSummary(int done, int planned) {
+    return "Итог испытания хода: выполнено циклов " + std::to_string(done) + " из " +
+           std::to_string(planned) + ".";
+}
+// One step of the summary: "  Открытие, Доход до КВО: дольше всего 6,40 с; параметр 30 с".
+inline std::string StrokeStepSummary(const std::string& direction, const std::string& step,
+                                     const std::string& longest, int limit) {
+    return "  " + direction + ", " + step + ": дольше всего " + longest + " с; параметр " +
+           std::to_string(limit) + " с";
+}
+inline std::string SuggestHeading(const std::string& margin) {
+    return "Предлагаемые пределы (наибольшее время плюс запас " + margin +
+           "), не записаны в блок:";
+}
+inline constexpr const char* SuggestHowToWrite = "Записать их: ";
+
 } // namespace zcli::texts

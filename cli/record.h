@@ -29,9 +29,14 @@
 //   lost, found    "reason" (text; lost only); without "unit": the port itself (the adapter),
 //                  with "port"
 //   health         "exchanges", "timeouts", "bad_crc", "wrong_shape", "median_ms", "max_ms"
-//   stroke         one measured step, with the fields of `stroke-test --json`
-//   stroke_end     "cycles" (completed), "result" (ok | stopped | failed), "reason" (text or
-//                  null), "stop_confirmed" (bool or null when no stop was needed)
+//   stroke         one measured step, with the fields of `stroke-test --json`: "cycle",
+//                  "direction" (open | close), "step" (leave | travel | hold), "seconds",
+//                  "limit" (the parameter: a limit, or the hold-on's set time), "verdict" (fits |
+//                  tight | exceeded | off | differs), and "partial": true for a step that did
+//                  not run in full (a move from between the switches, a step the unit broke off)
+//   stroke_end     "cycles" (completed), "result" (ok | stopped | failed; failed also for a
+//                  test refused before any move), "reason" (text or null), "stop_confirmed"
+//                  (bool or null when no stop was needed)
 // A reader skips kinds it does not know, and refuses a format it does not know.
 namespace zcli {
 

@@ -32,6 +32,9 @@ inline constexpr SetpointSlot SetpointSlots[SetpointSlotCount] = {
 // Slot 9: whether the OPEN and CLOSED LEDs and outputs light up in the intermediate state.
 inline constexpr const char* IntermediateListTexts[2] = {"Не горят, разомкнуты", "Горят, замкнуты"};
 
+// The slot of the pause the unit keeps after a move before it starts the next one.
+constexpr int PauseSetpointSlot = 6;
+
 // The slot that carries no value of its own and is always written as 0.
 constexpr int ReservedSetpointSlot = 8;
 // The slot shown by the drop-down list (0 or 1).

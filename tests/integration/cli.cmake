@@ -4,7 +4,8 @@ find_package(nlohmann_json 3 REQUIRED)
 add_executable(cli_test
     ${CMAKE_CURRENT_LIST_DIR}/ctlprocess.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cli_sim_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/cli_libmodbus_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/cli_libmodbus_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cli_stroke_test.cpp)
 target_compile_definitions(cli_test PRIVATE ZRT1CTL_PATH="$<TARGET_FILE:zrt1ctl>")
 target_link_libraries(cli_test PRIVATE zrt::test_support nlohmann_json::nlohmann_json
                       PkgConfig::LIBMODBUS GTest::gtest_main)

@@ -300,6 +300,7 @@ bool Builder::take(const RecordLine& r, int session, std::string& field) {
         s.seconds = f.number("seconds");
         s.limit = f.optInteger("limit");
         s.verdict = f.oneOf("verdict", StepVerdictKeys);
+        s.partial = f.optBoolean("partial").value_or(false);
         if (f.ok())
             openTest(u, session, time).steps.push_back(s);
     } else if (kind == "stroke_end") {
@@ -427,8 +428,22 @@ const char* VerdictText(Verdict v) {
 
 void JudgeUnit(UnitReport& u) {
     std::vector<Ground> g;
-    if (!u.strokeTests.empty()) {
-        const StrokeTest& latest = u.strokeTests.back();
+    // The latest test that measured a step or left a stop unconfirmed; a later attempt that
+    // measured nothing (refused to start) is told as a remark.
+    std::size_t judgedAt = u.strokeTests.size(); // none
+    for (std::size_t i = 0; i < u.strokeTests.size(); ++i) {
+        const StrokeTest& t = u.strokeTests[i];
+        if (!t.steps.empty() || (t.end && t.end->stopConfirmed == false))
+            judgedAt = i;
+    }
+    const StrokeTest* judged = judgedAt < u.strokeTests.size() ? &u.strokeTests[judgedAt] : nullptr;
+    for (std::size_t i = judged ? judgedAt + 1 : 0; i < u.strokeTests.size(); ++i) {
+        const StrokeTest& t = u.strokeTests[i];
+        if (t.end && t.end->result == "failed")
+            g.push_back({Verdict::Remarks, texts::GroundStrokeFailed(t.end->reason)});
+    }
+    if (judged) {
+        const StrokeTest& latest = *judged;
         judgeStrokeTest(latest, g);
         const long long testEnd = testEndMs(latest);
         for (const ParameterWrite& w : u.writes)
@@ -468,7 +483,7 @@ void JudgeUnit(UnitReport& u) {
     std::stable_partition(g.begin(), g.end(),
                           [](const Ground& x) { return x.severity == Verdict::Unfit; });
     u.grounds.clear();
-    if (u.strokeTests.empty()) {
+    if (!judged) {
         u.verdict = Verdict::Untested;
         u.grounds.push_back(texts::GroundNoStrokeTest);
     } else if (g.empty()) {
@@ -591,7 +606,8 @@ json unitJson(const UnitReport& u) {
                              {"step", s.step},
                              {"seconds", s.seconds},
                              {"limit", nullable(s.limit)},
-                             {"verdict", s.verdict}});
+                             {"verdict", s.verdict},
+                             {"partial", s.partial}});
         json end = nullptr;
         if (t.end)
             end = {{"time", t.end->time},
@@ -700,6 +716,7 @@ bool readUnit(const json& doc, UnitReport& u, std::string& where) {
                             h.number("seconds"),
                             h.optInteger("limit"),
                             h.oneOf("verdict", StepVerdictKeys)};
+            step.partial = h.optBoolean("partial").value_or(false);
             if (!h.ok())
                 return fail("stroke_tests.steps." + h.failed());
             test.steps.push_back(step);

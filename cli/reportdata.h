@@ -55,6 +55,7 @@ struct StrokeStep {
     double seconds = 0;
     std::optional<long long> limit; // the parameter the step is judged by, in seconds
     std::string verdict;            // fits, tight, exceeded, off, differs
+    bool partial = false;           // the step was broken off before its end
 };
 
 struct StrokeEnd {
@@ -126,7 +127,7 @@ struct ReportData {
 bool BuildReport(std::vector<RecordLine> lines, ReportData& out, std::string& error);
 
 // The verdict of a unit and its grounds, from its data:
-//   not tested:  no stroke test recorded;
+//   not tested:  no stroke test recorded, or only attempts that measured nothing (refused);
 //   unfit:       in the latest stroke test a step exceeded its limit or a hold-on differs from
 //                its set time, the test failed, or its stop was not confirmed;
 //   with remarks: a step with a tight margin, a test stopped or broken off, parameters written

@@ -403,7 +403,9 @@ std::string strokeTest(const StrokeTest& t, std::size_t number) {
         for (const StrokeStep& s : t.steps)
             out += "<tr>" + cell(std::to_string(s.cycle), "num") +
                    cell(esc(DirectionCaption(s.direction))) +
-                   cell(esc(StepCaption(s.step, s.direction))) +
+                   cell(esc(StepCaption(s.step, s.direction)) +
+                        (s.partial ? " <span class=\"tag\">" + esc(texts::PartialStep) + "</span>"
+                                   : std::string())) +
                    cell(esc(Seconds(s.seconds)), "num") +
                    cell(s.limit ? std::to_string(*s.limit) : esc(texts::NoGrounds), "num") +
                    "<td class=\"step " + esc(s.verdict) + "\">" +

@@ -96,6 +96,7 @@ inline constexpr const char* ColumnSeconds = "Время, с";
 inline constexpr const char* ColumnLimit = "Параметр, с";
 inline constexpr const char* ColumnStepVerdict = "Оценка";
 inline constexpr const char* NoSteps = "Шаги не измерены.";
+inline constexpr const char* PartialStep = "неполный ход";
 inline constexpr const char* DiagramCaption = "Шаги цикла";
 inline constexpr const char* DiagramLegendMeasured = "измерено";
 inline constexpr const char* DiagramLegendLimit = "параметр";
@@ -108,7 +109,7 @@ struct StepVerdictText {
     const char* text;
 };
 inline constexpr StepVerdictText StepVerdicts[] = {
-    {"fits", "в норме"},          {"tight", "малый запас"},  {"exceeded", "превышено"},
+    {"fits", "в норме"},          {"tight", "мал запас"},    {"exceeded", "превышено"},
     {"off", "контроль отключен"}, {"differs", "отличается"},
 };
 

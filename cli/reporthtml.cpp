@@ -41,8 +41,10 @@ tr { break-inside: avoid; }
 .time { white-space: nowrap; }
 .num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 table.fields { width: auto; min-width: 60%; }
-table.summary td:nth-child(4) { white-space: nowrap; }
-table.summary th:nth-child(-n+3) { width: 1%; white-space: nowrap; }
+table.summary { table-layout: fixed; }
+table.summary th:nth-child(1) { width: 9%; } table.summary th:nth-child(2) { width: 10%; }
+table.summary th:nth-child(3) { width: 14%; } table.summary th:nth-child(4) { width: 26%; }
+table.summary th { white-space: normal; overflow-wrap: normal; word-break: normal; }
 table.fields th { background: none; font-weight: normal; color: #333; }
 table.fields td { font-weight: 600; }
 tr.group th { background: #f6f6f3; font-weight: 600; color: #1b1b1b; }

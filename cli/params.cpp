@@ -223,8 +223,7 @@ nlohmann::json planValues(const zsession::SetpointPlan& plan) {
 
 // Writes every slot in use, as the window writes them: what was given, else what the unit
 // holds now. `plan` receives what was written; the record gets the write and its outcome.
-int writeValues(UnitLink& link, const Given& given, zsession::SetpointPlan& plan,
-                Record& record) {
+int writeValues(UnitLink& link, const Given& given, zsession::SetpointPlan& plan, Record& record) {
     const auto& st = link.state;
     zsession::SetpointInput input;
     for (int i = 0; i < st.SetpointCount; ++i) {
@@ -247,10 +246,11 @@ int writeValues(UnitLink& link, const Given& given, zsession::SetpointPlan& plan
 
     const zsession::LinkStatus status = zsession::WriteSetpoints(link.session, plan);
     const bool done = status == zsession::LinkStatus::Done;
-    record.write("write", link.target.address,
-                 {{"values", planValues(plan)},
-                  {"confirmed", done},
-                  {"error", done ? nlohmann::json(nullptr) : nlohmann::json(link.session.LastError)}});
+    record.write(
+        "write", link.target.address,
+        {{"values", planValues(plan)},
+         {"confirmed", done},
+         {"error", done ? nlohmann::json(nullptr) : nlohmann::json(link.session.LastError)}});
     if (done)
         return ExitDone;
     if (status == zsession::LinkStatus::PortFailed)

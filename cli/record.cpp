@@ -164,8 +164,8 @@ std::optional<long long> RecordTimeMs(const std::string& s) {
     return (minutes * 60 + second) * 1000 + ms;
 }
 
-bool ReadRecordLines(const std::string& text, const std::string& file,
-                     std::vector<RecordLine>& out, std::string& error) {
+bool ReadRecordLines(const std::string& text, const std::string& file, std::vector<RecordLine>& out,
+                     std::string& error) {
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {

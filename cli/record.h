@@ -76,14 +76,14 @@ std::optional<long long> RecordTimeMs(const std::string& text);
 struct RecordLine {
     nlohmann::json doc;
     std::string file;
-    int line = 0;       // 1 for the first line of the file
+    int line = 0; // 1 for the first line of the file
     long long timeMs = 0;
 };
 
 // Reads the record lines of one file's text (blank lines are passed over). False, with `error`
 // naming the file and the line, at the first line that is not a record of this program or is
 // of a format version this reader does not know.
-bool ReadRecordLines(const std::string& text, const std::string& file,
-                     std::vector<RecordLine>& out, std::string& error);
+bool ReadRecordLines(const std::string& text, const std::string& file, std::vector<RecordLine>& out,
+                     std::string& error);
 
 } // namespace zcli

@@ -26,7 +26,7 @@ trap 'rm -rf "$tmp"' EXIT
 "$zrt1ctl" report "${records[@]}" -o "$tmp/report.html"
 # --no-sandbox: Chromium's sandbox refuses to start as root (CI runs as root); the page is our
 # own file and has no script.
-"$browser" --headless --no-sandbox --disable-gpu --hide-scrollbars --no-first-run \
+"$browser" --headless --no-sandbox --disable-gpu --disable-dev-shm-usage --hide-scrollbars --no-first-run \
     --user-data-dir="$tmp/profile" --window-size="${size/x/,}" \
     --screenshot="$(realpath -m "$out")" "file://$tmp/report.html" >"$tmp/browser.log" 2>&1 || {
     cat "$tmp/browser.log" >&2

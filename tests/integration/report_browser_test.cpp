@@ -166,11 +166,16 @@ class ReportInBrowser : public ::testing::Test {
         if (!dir.empty())
             fs::remove_all(dir);
     }
-    // Chromium as root needs --no-sandbox; a profile of its own keeps the user's untouched.
+    // Chromium as root needs --no-sandbox; a profile of its own keeps the user's untouched; a
+    // container's small /dev/shm is not relied on.
     int browser(const std::vector<std::string>& what, const std::string& log) {
-        std::vector<std::string> args = {
-            "--headless",     "--no-sandbox",      "--disable-gpu",
-            "--no-first-run", "--hide-scrollbars", "--user-data-dir=" + dir + "/profile"};
+        std::vector<std::string> args = {"--headless",
+                                         "--no-sandbox",
+                                         "--disable-gpu",
+                                         "--disable-dev-shm-usage",
+                                         "--no-first-run",
+                                         "--hide-scrollbars",
+                                         "--user-data-dir=" + dir + "/profile"};
         args.insert(args.end(), what.begin(), what.end());
         args.push_back("file://" + html);
         return runLogged(chromium, args, log, 40000);

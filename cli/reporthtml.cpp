@@ -45,6 +45,10 @@ table.summary { table-layout: fixed; }
 table.summary th:nth-child(1) { width: 9%; } table.summary th:nth-child(2) { width: 10%; }
 table.summary th:nth-child(3) { width: 14%; } table.summary th:nth-child(4) { width: 26%; }
 table.summary th { white-space: normal; overflow-wrap: normal; word-break: normal; }
+table.sessions { table-layout: fixed; }
+table.sessions th:nth-child(-n+2) { width: 19%; } table.sessions th:nth-child(3) { width: 14%; }
+table.sessions th:nth-child(5) { width: 18%; }
+table.sessions td:nth-child(3) { white-space: nowrap; }
 table.fields th { background: none; font-weight: normal; color: #333; }
 table.fields td { font-weight: 600; }
 tr.group th { background: #f6f6f3; font-weight: 600; color: #1b1b1b; }
@@ -171,9 +175,9 @@ std::string sessions(const ReportData& d) {
     std::string out = "<h2>" + esc(texts::SessionsHeading) + "</h2>";
     if (d.sessions.empty())
         return out + "<p>" + esc(texts::NoSessions) + "</p>";
-    out += "<table><thead><tr>" + head(texts::SessionStart) + head(texts::SessionEnd) +
-           head(texts::SessionCommand) + head(texts::SessionPort) + head(texts::SessionProgram) +
-           "</tr></thead><tbody>";
+    out += "<table class=\"sessions\"><thead><tr>" + head(texts::SessionStart) +
+           head(texts::SessionEnd) + head(texts::SessionCommand) + head(texts::SessionPort) +
+           head(texts::SessionProgram) + "</tr></thead><tbody>";
     for (const ReportSession& s : d.sessions)
         out += "<tr>" + cell(esc(DisplayTime(s.start)), "time") +
                cell(esc(DisplayTime(s.end)), "time") + cell(esc(s.command)) + cell(esc(s.port)) +

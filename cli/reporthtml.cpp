@@ -46,8 +46,8 @@ table.summary th:nth-child(1) { width: 9%; } table.summary th:nth-child(2) { wid
 table.summary th:nth-child(3) { width: 14%; } table.summary th:nth-child(4) { width: 26%; }
 table.summary th { white-space: normal; overflow-wrap: normal; word-break: normal; }
 table.sessions { table-layout: fixed; }
-table.sessions th:nth-child(-n+2) { width: 19%; } table.sessions th:nth-child(3) { width: 14%; }
-table.sessions th:nth-child(5) { width: 18%; }
+table.sessions th:nth-child(-n+2) { width: 23%; } table.sessions th:nth-child(3) { width: 14%; }
+table.sessions th:nth-child(5) { width: 17%; }
 table.sessions td:nth-child(3) { white-space: nowrap; }
 table.fields th { background: none; font-weight: normal; color: #333; }
 table.fields td { font-weight: 600; }

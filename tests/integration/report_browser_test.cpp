@@ -298,6 +298,31 @@ TEST_F(ReportInBrowser, PrintIsA4WithAPagePerUnitAndNothingOffThePage) {
     }
     EXPECT_GT(words, 500);
     EXPECT_EQ(headings, 2);
+
+    // No text runs into its neighbour (a cell too narrow for what it holds): on every page, words
+    // on one line do not overlap.
+    std::size_t pageStart = b.find("<page ");
+    while (pageStart != std::string::npos) {
+        const std::size_t next = b.find("<page ", pageStart + 1);
+        const std::string page = b.substr(pageStart, next - pageStart);
+        struct Box {
+            double x0, y0, x1, y1;
+            std::string text;
+        };
+        std::vector<Box> onPage;
+        for (std::sregex_iterator it(page.begin(), page.end(), word), e; it != e; ++it)
+            onPage.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                              std::stod((*it)[4]), (*it)[5]});
+        for (std::size_t i = 0; i < onPage.size(); ++i)
+            for (std::size_t j = i + 1; j < onPage.size(); ++j) {
+                const Box& p1 = onPage[i];
+                const Box& p2 = onPage[j];
+                const double dx = std::min(p1.x1, p2.x1) - std::max(p1.x0, p2.x0);
+                const double dy = std::min(p1.y1, p2.y1) - std::max(p1.y0, p2.y0);
+                EXPECT_FALSE(dx > 0.5 && dy > 2) << p1.text << " overlaps " << p2.text;
+            }
+        pageStart = next;
+    }
 }
 
 } // namespace

@@ -107,7 +107,8 @@ constexpr int MaxStrokeCycles = 100;
 inline constexpr const char* CyclesOptionHelp = "число полных циклов (по умолчанию 1)";
 inline constexpr const char* SuggestOptionHelp =
     "предложить пределы: наибольшее измеренное время плюс запас (20% или 2s)";
-inline constexpr const char* ReportFilesHelp = "файлы протокола --record";
+inline constexpr const char* ReportFilesHelp =
+    "файлы протокола --record (или один файл данных report --json)";
 inline constexpr const char* ReportOutputHelp = "записать документ в файл; по умолчанию на экран";
 inline constexpr const char* ReportJsonHelp = "вывести собранные данные в JSON вместо HTML";
 inline constexpr const char* TraceOptionHelp =

@@ -8,6 +8,7 @@
 #include "cli/exitcodes.h"
 #include "cli/format.h"
 #include "cli/names.h"
+#include "cli/record.h"
 #include "cli/subcommands.h"
 #include "device/registers.h"
 #include "device/setpoints.h"
@@ -211,9 +212,18 @@ int checkExtra(const Given& given, const zsession::PollState& st, bool ignoreExt
     return ExitBadUsage;
 }
 
+// What a write sends, by parameter names, for the record.
+nlohmann::json planValues(const zsession::SetpointPlan& plan) {
+    zsession::RegisterImage sent{};
+    for (int i = 0; i < plan.count; ++i)
+        sent[static_cast<std::size_t>(zdevice::RegFirstSetpoint + i)] =
+            plan.words[static_cast<std::size_t>(i)];
+    return ParameterValues(sent, plan.count);
+}
+
 // Writes every slot in use, as the window writes them: what was given, else what the unit
-// holds now. `plan` receives what was written.
-int writeValues(UnitLink& link, const Given& given, zsession::SetpointPlan& plan) {
+// holds now. `plan` receives what was written; the record gets the write and its outcome.
+int writeValues(UnitLink& link, const Given& given, zsession::SetpointPlan& plan, Record& record) {
     const auto& st = link.state;
     zsession::SetpointInput input;
     for (int i = 0; i < st.SetpointCount; ++i) {
@@ -235,7 +245,13 @@ int writeValues(UnitLink& link, const Given& given, zsession::SetpointPlan& plan
         return reportBadValue(plan.badSlot, *input.texts[static_cast<std::size_t>(plan.badSlot)]);
 
     const zsession::LinkStatus status = zsession::WriteSetpoints(link.session, plan);
-    if (status == zsession::LinkStatus::Done)
+    const bool done = status == zsession::LinkStatus::Done;
+    record.write(
+        "write", link.target.address,
+        {{"values", planValues(plan)},
+         {"confirmed", done},
+         {"error", done ? nlohmann::json(nullptr) : nlohmann::json(link.session.LastError)}});
+    if (done)
         return ExitDone;
     if (status == zsession::LinkStatus::PortFailed)
         link.reportLinkError();
@@ -244,16 +260,20 @@ int writeValues(UnitLink& link, const Given& given, zsession::SetpointPlan& plan
     return link.exitFor(status);
 }
 
-// Polls until the unit's values are read again and compares them with what was written.
-int readBackAndCompare(UnitLink& link, const zsession::SetpointPlan& plan) {
+// Polls until the unit's values are read again.
+int readBack(UnitLink& link) {
     for (;;) {
         PollPause(zsession::PollPeriodMs);
         const int r = link.pollOnce();
         if (r == ExitDone)
-            break;
+            return ExitDone;
         if (r > 0)
             return r;
     }
+}
+
+// Compares the values read back with what was written.
+int compareWithWritten(const UnitLink& link, const zsession::SetpointPlan& plan) {
     std::string differences;
     for (int i = 0; i < plan.count; ++i) {
         const int reg = zdevice::RegFirstSetpoint + i;
@@ -298,17 +318,26 @@ int RunSet(const Target& target, bool json, const SetRequest& request) {
     if (given.exit != ExitDone)
         return given.exit;
 
+    Record record;
+    if (!record.open(request.recordFile))
+        return ExitBadUsage;
     UnitLink link(target);
     if (int r = link.open(); r != ExitDone)
         return r;
+    record.session("set", target.port);
     if (int r = link.firstPoll(); r != ExitDone)
         return r;
+    record.unit(target.address, link.state);
     if (int r = checkExtra(given, link.state, request.ignoreExtra); r != ExitDone)
         return r;
     zsession::SetpointPlan plan;
-    if (int r = writeValues(link, given, plan); r != ExitDone)
+    if (int r = writeValues(link, given, plan, record); r != ExitDone)
         return r;
-    if (int r = readBackAndCompare(link, plan); r != ExitDone)
+    if (int r = readBack(link); r != ExitDone)
+        return r;
+    // What the unit holds goes into the record, also when it is not what was written.
+    record.unit(target.address, link.state, "after");
+    if (int r = compareWithWritten(link, plan); r != ExitDone)
         return r;
 
     if (json) {

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <ctime>
 #include <iostream>
+#include <sstream>
 
 #include "cli/clitexts.h"
 #include "cli/format.h"
 #include "cli/names.h"
+#include "cli/reporttexts.h"
 #include "device/registers.h"
 #include "device/setpoints.h"
 #include "utils/versiontext.h"
@@ -93,6 +95,109 @@ nlohmann::json ParameterValues(const zsession::RegisterImage& regs, int setpoint
         if (p.slot < setpointCount)
             values[p.name] = regs[static_cast<std::size_t>(zdevice::SetpointSlots[p.slot].reg)];
     return values;
+}
+
+namespace {
+
+// Days from 1970-01-01 to the civil date (proleptic Gregorian).
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+// Reads `count` digits at `pos` into `value`; false when any is not a digit.
+bool digits(const std::string& s, std::size_t pos, std::size_t count, int& value) {
+    if (pos + count > s.size())
+        return false;
+    value = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        value = value * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<long long> RecordTimeMs(const std::string& s) {
+    int year, month, day, hour, minute, second;
+    if (!digits(s, 0, 4, year) || s.size() < 19 || s[4] != '-' || !digits(s, 5, 2, month) ||
+        s[7] != '-' || !digits(s, 8, 2, day) || s[10] != 'T' || !digits(s, 11, 2, hour) ||
+        s[13] != ':' || !digits(s, 14, 2, minute) || s[16] != ':' || !digits(s, 17, 2, second))
+        return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return std::nullopt;
+    std::size_t pos = 19;
+    int ms = 0;
+    if (pos < s.size() && s[pos] == '.') {
+        ++pos;
+        int scale = 100;
+        const std::size_t first = pos;
+        for (; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos) {
+            ms += (s[pos] - '0') * scale;
+            scale /= 10;
+        }
+        if (pos == first)
+            return std::nullopt;
+    }
+    int offset = 0;
+    if (pos < s.size() && s[pos] == 'Z') {
+        ++pos;
+    } else {
+        int oh, om;
+        if (pos >= s.size() || (s[pos] != '+' && s[pos] != '-') || !digits(s, pos + 1, 2, oh) ||
+            s.size() <= pos + 3 || s[pos + 3] != ':' || !digits(s, pos + 4, 2, om))
+            return std::nullopt;
+        offset = (oh * 60 + om) * (s[pos] == '-' ? -1 : 1);
+        pos += 6;
+    }
+    if (pos != s.size())
+        return std::nullopt;
+    const long long days =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    const long long minutes = days * 24 * 60 + hour * 60 + minute - offset;
+    return (minutes * 60 + second) * 1000 + ms;
+}
+
+bool ReadRecordLines(const std::string& text, const std::string& file, std::vector<RecordLine>& out,
+                     std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        RecordLine r;
+        r.file = file;
+        r.line = number;
+        r.doc = nlohmann::json::parse(line, nullptr, false);
+        const nlohmann::json& d = r.doc;
+        if (d.is_discarded() || !d.is_object() || !d.contains("record") ||
+            d["record"] != RecordFormatName) {
+            error = texts::AtLine(file, number) + texts::NotARecord;
+            return false;
+        }
+        if (!d.contains("format") || d["format"] != RecordFormatVersion) {
+            error = texts::AtLine(file, number) +
+                    texts::UnknownFormat(d.contains("format") ? d["format"].dump() : "?",
+                                         RecordFormatVersion);
+            return false;
+        }
+        const auto time = d.contains("time") && d["time"].is_string()
+                              ? RecordTimeMs(d["time"].get<std::string>())
+                              : std::nullopt;
+        if (!d.contains("kind") || !d["kind"].is_string() || !time) {
+            error = texts::AtLine(file, number) + texts::NotARecord;
+            return false;
+        }
+        r.timeMs = *time;
+        out.push_back(std::move(r));
+    }
+    return true;
 }
 
 } // namespace zcli

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -72,5 +74,23 @@ std::string RecordTime();
 
 // The parameters of a register image by zrt1ctl's names, the slots the unit has.
 nlohmann::json ParameterValues(const zsession::RegisterImage& regs, int setpointCount);
+
+// A record time ("2026-12-13T15:40:01.123+03:00"; the fraction may be missing or longer, the
+// offset may be "Z") as milliseconds since 1970 UTC; nothing when the text is not such a time.
+std::optional<long long> RecordTimeMs(const std::string& text);
+
+// One line of a record file as read back: the object, where it came from, and its time.
+struct RecordLine {
+    nlohmann::json doc;
+    std::string file;
+    int line = 0; // 1 for the first line of the file
+    long long timeMs = 0;
+};
+
+// Reads the record lines of one file's text (blank lines are passed over). False, with `error`
+// naming the file and the line, at the first line that is not a record of this program or is
+// of a format version this reader does not know.
+bool ReadRecordLines(const std::string& text, const std::string& file, std::vector<RecordLine>& out,
+                     std::string& error);
 
 } // namespace zcli

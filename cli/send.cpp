@@ -5,6 +5,7 @@
 #include "cli/exitcodes.h"
 #include "cli/format.h"
 #include "cli/names.h"
+#include "cli/record.h"
 #include "cli/subcommands.h"
 #include "session/command.h"
 #include "session/sessiontexts.h"
@@ -13,18 +14,28 @@ namespace zcli {
 
 int RunSend(const Target& target, bool json, const std::string& name,
             const std::string& recordFile) {
-    (void)recordFile; // the record of a command: to come with --record
     const zdevice::RemoteCommand* command = CommandByName(name);
     if (!command)
         return ExitBadUsage; // the parser admits only the names above
 
+    Record record;
+    if (!record.open(recordFile))
+        return ExitBadUsage;
     UnitLink link(target);
     if (int r = link.open(); r != ExitDone)
         return r;
+    record.session("send", target.port);
     if (int r = link.firstPoll(); r != ExitDone)
         return r;
-    if (int r = link.sendCommand(command->value); r != ExitDone)
-        return r;
+    record.unit(target.address, link.state);
+    const int sent = link.sendCommand(command->value);
+    record.write("command", target.address,
+                 {{"command", name},
+                  {"confirmed", sent == ExitDone},
+                  {"error", sent == ExitDone ? nlohmann::json(nullptr)
+                                             : nlohmann::json(link.session.LastError)}});
+    if (sent != ExitDone)
+        return sent;
     if (json)
         PrintJson({{"address", target.address},
                    {"command", name},

@@ -178,12 +178,12 @@ bool ReadRecordLines(const std::string& text, const std::string& file, std::vect
         const nlohmann::json& d = r.doc;
         if (d.is_discarded() || !d.is_object() || !d.contains("record") ||
             d["record"] != RecordFormatName) {
-            error = texts::AtLine(file, number) + texts::NotARecord;
+            error = reporttexts::AtLine(file, number) + reporttexts::NotARecord;
             return false;
         }
         if (!d.contains("format") || d["format"] != RecordFormatVersion) {
-            error = texts::AtLine(file, number) +
-                    texts::UnknownFormat(d.contains("format") ? d["format"].dump() : "?",
+            error = reporttexts::AtLine(file, number) +
+                    reporttexts::UnknownFormat(d.contains("format") ? d["format"].dump() : "?",
                                          RecordFormatVersion);
             return false;
         }
@@ -191,7 +191,7 @@ bool ReadRecordLines(const std::string& text, const std::string& file, std::vect
                               ? RecordTimeMs(d["time"].get<std::string>())
                               : std::nullopt;
         if (!d.contains("kind") || !d["kind"].is_string() || !time) {
-            error = texts::AtLine(file, number) + texts::NotARecord;
+            error = reporttexts::AtLine(file, number) + reporttexts::NotARecord;
             return false;
         }
         r.timeMs = *time;

@@ -44,18 +44,18 @@ int RunReport(bool json, const ReportRequest& request) {
     for (const std::string& file : files) {
         std::string text;
         if (!readFile(file, text)) {
-            std::cerr << texts::FileUnreadable << file << "\n";
+            std::cerr << reporttexts::FileUnreadable << file << "\n";
             return ExitBadUsage;
         }
         const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
         if (!doc.is_discarded() && isReportData(doc)) {
             if (files.size() > 1) {
-                std::cerr << texts::ReportDataAlone << "\n";
+                std::cerr << reporttexts::ReportDataAlone << "\n";
                 return ExitBadUsage;
             }
             std::string error;
             if (!ReportFromJson(doc, data, error)) {
-                std::cerr << texts::NotReportData(file) << error << "\n";
+                std::cerr << reporttexts::NotReportData(file) << error << "\n";
                 return ExitBadUsage;
             }
             fromData = true;
@@ -86,7 +86,7 @@ int RunReport(bool json, const ReportRequest& request) {
     out << document;
     out.close();
     if (!out) {
-        std::cerr << texts::FileNotWritable << request.output << "\n";
+        std::cerr << reporttexts::FileNotWritable << request.output << "\n";
         return ExitBadUsage;
     }
     return ExitDone;

@@ -336,20 +336,20 @@ void judgeStrokeTest(const StrokeTest& t, std::vector<Ground>& g) {
             continue;
         g.push_back(
             {unfit ? Verdict::Unfit : Verdict::Remarks,
-             texts::GroundStep(DirectionCaption(s.direction), StepCaption(s.step, s.direction),
+             reporttexts::GroundStep(DirectionCaption(s.direction), StepCaption(s.step, s.direction),
                                StepVerdictCaption(s.verdict), Seconds(s.seconds),
                                s.limit ? std::to_string(*s.limit) : "?")});
     }
     if (!t.end) {
-        g.push_back({Verdict::Remarks, texts::GroundNoStrokeEnd});
+        g.push_back({Verdict::Remarks, reporttexts::GroundNoStrokeEnd});
         return;
     }
     if (t.end->result == "failed")
-        g.push_back({Verdict::Unfit, texts::GroundStrokeFailed(t.end->reason)});
+        g.push_back({Verdict::Unfit, reporttexts::GroundStrokeFailed(t.end->reason)});
     else if (t.end->result == "stopped")
-        g.push_back({Verdict::Remarks, texts::GroundStrokeStopped(t.end->reason)});
+        g.push_back({Verdict::Remarks, reporttexts::GroundStrokeStopped(t.end->reason)});
     if (t.end->stopConfirmed == false)
-        g.push_back({Verdict::Unfit, texts::GroundStopNotConfirmed});
+        g.push_back({Verdict::Unfit, reporttexts::GroundStopNotConfirmed});
 }
 
 long long timeMs(const std::string& t) {
@@ -392,7 +392,7 @@ std::string StepCaption(const std::string& step, const std::string& direction) {
 }
 
 std::string StepVerdictCaption(const std::string& verdict) {
-    for (const texts::StepVerdictText& v : texts::StepVerdicts)
+    for (const reporttexts::StepVerdictText& v : reporttexts::StepVerdicts)
         if (verdict == v.key)
             return v.text;
     return verdict;
@@ -415,15 +415,15 @@ const char* VerdictKey(Verdict v) {
 const char* VerdictText(Verdict v) {
     switch (v) {
     case Verdict::Fit:
-        return texts::VerdictFit;
+        return reporttexts::VerdictFit;
     case Verdict::Remarks:
-        return texts::VerdictRemarks;
+        return reporttexts::VerdictRemarks;
     case Verdict::Unfit:
-        return texts::VerdictUnfit;
+        return reporttexts::VerdictUnfit;
     case Verdict::Untested:
         break;
     }
-    return texts::VerdictUntested;
+    return reporttexts::VerdictUntested;
 }
 
 void JudgeUnit(UnitReport& u) {
@@ -440,7 +440,7 @@ void JudgeUnit(UnitReport& u) {
     for (std::size_t i = judged ? judgedAt + 1 : 0; i < u.strokeTests.size(); ++i) {
         const StrokeTest& t = u.strokeTests[i];
         if (t.end && t.end->result == "failed")
-            g.push_back({Verdict::Remarks, texts::GroundStrokeFailed(t.end->reason)});
+            g.push_back({Verdict::Remarks, reporttexts::GroundStrokeFailed(t.end->reason)});
     }
     if (judged) {
         const StrokeTest& latest = *judged;
@@ -448,36 +448,36 @@ void JudgeUnit(UnitReport& u) {
         const long long testEnd = testEndMs(latest);
         for (const ParameterWrite& w : u.writes)
             if (w.confirmed && timeMs(w.time) > testEnd) {
-                g.push_back({Verdict::Remarks, texts::GroundWrittenAfterTest});
+                g.push_back({Verdict::Remarks, reporttexts::GroundWrittenAfterTest});
                 break;
             }
     }
     if (std::any_of(u.writes.begin(), u.writes.end(),
                     [](const ParameterWrite& w) { return !w.confirmed; }))
-        g.push_back({Verdict::Remarks, texts::GroundWriteNotConfirmed});
+        g.push_back({Verdict::Remarks, reporttexts::GroundWriteNotConfirmed});
     if (std::any_of(u.commands.begin(), u.commands.end(),
                     [](const CommandSend& c) { return !c.confirmed; }))
-        g.push_back({Verdict::Remarks, texts::GroundCommandNotConfirmed});
+        g.push_back({Verdict::Remarks, reporttexts::GroundCommandNotConfirmed});
     if (u.after)
         for (const auto& [name, value] : u.after->values) {
             const int slot = SlotByName(name);
             if (slot >= 0 && zdevice::SlotHasEdit(slot) &&
                 !zdevice::SetpointInRange(static_cast<std::int32_t>(value), slot))
                 g.push_back({Verdict::Remarks, std::string(zdevice::SetpointSlots[slot].caption) +
-                                                   " " + texts::OutOfRange});
+                                                   " " + reporttexts::OutOfRange});
         }
     bool lost = false;
     for (const FaultSeen& f : u.faults) {
         if (f.kind == "indication")
-            g.push_back({Verdict::Remarks, texts::GroundFault(f.text)});
+            g.push_back({Verdict::Remarks, reporttexts::GroundFault(f.text)});
         lost = lost || f.kind == "lost";
     }
     if (lost)
-        g.push_back({Verdict::Remarks, texts::GroundLost});
+        g.push_back({Verdict::Remarks, reporttexts::GroundLost});
     if (u.firmware && !zdevice::IsSupportedVersion(static_cast<unsigned>(*u.firmware)))
-        g.push_back({Verdict::Remarks, texts::GroundFirmware(*u.firmware)});
+        g.push_back({Verdict::Remarks, reporttexts::GroundFirmware(*u.firmware)});
     if (u.dipWord && zdevice::DipAddress(*u.dipWord) != u.address)
-        g.push_back({Verdict::Remarks, texts::GroundDipDiffers});
+        g.push_back({Verdict::Remarks, reporttexts::GroundDipDiffers});
 
     // Unfit grounds first, each kind in the order found.
     std::stable_partition(g.begin(), g.end(),
@@ -485,7 +485,7 @@ void JudgeUnit(UnitReport& u) {
     u.grounds.clear();
     if (!judged) {
         u.verdict = Verdict::Untested;
-        u.grounds.push_back(texts::GroundNoStrokeTest);
+        u.grounds.push_back(reporttexts::GroundNoStrokeTest);
     } else if (g.empty()) {
         u.verdict = Verdict::Fit;
     } else {
@@ -526,8 +526,8 @@ bool BuildReport(std::vector<RecordLine> lines, ReportData& out, std::string& er
         const int s = sessionOf[order[k]];
         std::string field;
         if (!builder.take(r, s, field)) {
-            error = texts::AtLine(r.file, r.line) +
-                    texts::BadField(r.doc["kind"].get<std::string>(), field);
+            error = reporttexts::AtLine(r.file, r.line) +
+                    reporttexts::BadField(r.doc["kind"].get<std::string>(), field);
             return false;
         }
         const std::string time = r.doc["time"].get<std::string>();
@@ -786,7 +786,7 @@ bool ReportFromJson(const json& doc, ReportData& out, std::string& error) {
         return false;
     }
     if (!doc.contains("format") || doc["format"] != ReportDataVersion) {
-        error = texts::ReportDataFormat(doc.contains("format") ? doc["format"].dump() : "?",
+        error = reporttexts::ReportDataFormat(doc.contains("format") ? doc["format"].dump() : "?",
                                         ReportDataVersion);
         return false;
     }

@@ -133,7 +133,7 @@ std::string verdictBadge(Verdict v) {
 
 std::string groundsList(const std::vector<std::string>& grounds) {
     if (grounds.empty())
-        return esc(texts::NoGrounds);
+        return esc(reporttexts::NoGrounds);
     std::string out = "<ul class=\"grounds\">";
     for (const std::string& g : grounds)
         out += "<li>" + esc(g) + "</li>";
@@ -141,8 +141,8 @@ std::string groundsList(const std::vector<std::string>& grounds) {
 }
 
 std::string unitHeading(const UnitReport& u) {
-    return u.firmware ? texts::UnitHeading(u.address, *u.firmware)
-                      : std::string(texts::IdentityHeading) + " " + std::to_string(u.address);
+    return u.firmware ? reporttexts::UnitHeading(u.address, *u.firmware)
+                      : std::string(reporttexts::IdentityHeading) + " " + std::to_string(u.address);
 }
 
 std::string period(const std::string& start, const std::string& end) {
@@ -157,27 +157,27 @@ std::string period(const std::string& start, const std::string& end) {
 // --- the first page -------------------------------------------------------------------------
 
 std::string summary(const ReportData& d) {
-    std::string out = "<h2>" + esc(texts::LineSummaryHeading) + "</h2>";
+    std::string out = "<h2>" + esc(reporttexts::LineSummaryHeading) + "</h2>";
     if (d.units.empty())
-        return out + "<p>" + esc(texts::NoUnits) + "</p>";
-    out += "<table class=\"summary\"><thead><tr>" + head(texts::ColumnAddress, "num") +
-           head(texts::ColumnFirmware, "num") + head(texts::ColumnStrokeTests, "num") +
-           head(texts::ColumnVerdict) + head(texts::ColumnGrounds) + "</tr></thead><tbody>";
+        return out + "<p>" + esc(reporttexts::NoUnits) + "</p>";
+    out += "<table class=\"summary\"><thead><tr>" + head(reporttexts::ColumnAddress, "num") +
+           head(reporttexts::ColumnFirmware, "num") + head(reporttexts::ColumnStrokeTests, "num") +
+           head(reporttexts::ColumnVerdict) + head(reporttexts::ColumnGrounds) + "</tr></thead><tbody>";
     for (const UnitReport& u : d.units)
         out += "<tr>" + cell(std::to_string(u.address), "num") +
-               cell(u.firmware ? std::to_string(*u.firmware) : esc(texts::NoGrounds), "num") +
+               cell(u.firmware ? std::to_string(*u.firmware) : esc(reporttexts::NoGrounds), "num") +
                cell(std::to_string(u.strokeTests.size()), "num") + cell(verdictBadge(u.verdict)) +
                cell(groundsList(u.grounds)) + "</tr>";
     return out + "</tbody></table>";
 }
 
 std::string sessions(const ReportData& d) {
-    std::string out = "<h2>" + esc(texts::SessionsHeading) + "</h2>";
+    std::string out = "<h2>" + esc(reporttexts::SessionsHeading) + "</h2>";
     if (d.sessions.empty())
-        return out + "<p>" + esc(texts::NoSessions) + "</p>";
-    out += "<table class=\"sessions\"><thead><tr>" + head(texts::SessionStart) +
-           head(texts::SessionEnd) + head(texts::SessionCommand) + head(texts::SessionPort) +
-           head(texts::SessionProgram) + "</tr></thead><tbody>";
+        return out + "<p>" + esc(reporttexts::NoSessions) + "</p>";
+    out += "<table class=\"sessions\"><thead><tr>" + head(reporttexts::SessionStart) +
+           head(reporttexts::SessionEnd) + head(reporttexts::SessionCommand) + head(reporttexts::SessionPort) +
+           head(reporttexts::SessionProgram) + "</tr></thead><tbody>";
     for (const ReportSession& s : d.sessions)
         out += "<tr>" + cell(esc(DisplayTime(s.start)), "time") +
                cell(esc(DisplayTime(s.end)), "time") + cell(esc(s.command)) + cell(esc(s.port)) +
@@ -186,12 +186,12 @@ std::string sessions(const ReportData& d) {
 }
 
 std::string signatures() {
-    std::string out = "<h2>" + esc(texts::SignaturesHeading) + "</h2><table class=\"signatures\">";
-    for (const char* who : {texts::SignedBy, texts::AcceptedBy})
+    std::string out = "<h2>" + esc(reporttexts::SignaturesHeading) + "</h2><table class=\"signatures\">";
+    for (const char* who : {reporttexts::SignedBy, reporttexts::AcceptedBy})
         out += std::string("<tr><td>") + esc(who) + "</td><td class=\"line\"></td><td>" +
-               esc(texts::DateLabel) +
+               esc(reporttexts::DateLabel) +
                "</td><td class=\"short\"></td></tr><tr class=\"hint\"><td></td><td>" +
-               esc(texts::SignatureHint) + "</td><td></td><td></td></tr>";
+               esc(reporttexts::SignatureHint) + "</td><td></td><td></td></tr>";
     return out + "</table>";
 }
 
@@ -202,14 +202,14 @@ std::string identity(const UnitReport& u) {
         return "<tr><th>" + esc(label) + "</th><td>" + esc(value) + "</td></tr>";
     };
     std::string out = "<table class=\"fields\"><tbody>";
-    out += row(texts::LineAddress, std::to_string(u.address));
-    std::string firmware = texts::Unknown;
+    out += row(reporttexts::LineAddress, std::to_string(u.address));
+    std::string firmware = reporttexts::Unknown;
     if (u.firmware) {
         firmware = std::to_string(*u.firmware);
         if (!zdevice::IsSupportedVersion(static_cast<unsigned>(*u.firmware)))
-            firmware += std::string(" (") + texts::NotSupported + ")";
+            firmware += std::string(" (") + reporttexts::NotSupported + ")";
     }
-    out += row(std::string(texts::ColumnFirmware) + ":", firmware);
+    out += row(std::string(reporttexts::ColumnFirmware) + ":", firmware);
     out +=
         "<tr class=\"group\"><th colspan=\"2\">" + esc(Heading(zdevice::DipHeading)) + "</th></tr>";
     if (u.dipWord) {
@@ -218,36 +218,36 @@ std::string identity(const UnitReport& u) {
         out += row(zdevice::DipCoilVoltageCaption, zdevice::CoilVoltageText(w));
         out += row(zdevice::DipLimitSwitchCaption, zdevice::LimitSwitchTypeText(w));
     } else {
-        out += "<tr><td colspan=\"2\">" + esc(texts::Unknown) + "</td></tr>";
+        out += "<tr><td colspan=\"2\">" + esc(reporttexts::Unknown) + "</td></tr>";
     }
     out += "</tbody></table>";
     if (u.dipWord && zdevice::DipAddress(*u.dipWord) != u.address)
         out += "<p class=\"warning\">" +
-               esc(texts::DipDiffers(zdevice::DipAddress(*u.dipWord), u.address)) + "</p>";
+               esc(reporttexts::DipDiffers(zdevice::DipAddress(*u.dipWord), u.address)) + "</p>";
     return out;
 }
 
 std::string parameterValue(const std::optional<ParameterRead>& read, const std::string& name,
                            int slot) {
     if (!read)
-        return esc(texts::NoGrounds);
+        return esc(reporttexts::NoGrounds);
     const auto it = read->values.find(name);
     if (it == read->values.end())
-        return esc(texts::NoGrounds);
+        return esc(reporttexts::NoGrounds);
     const long long v = it->second;
     std::string out = std::to_string(v);
     if (slot == zdevice::IntermediateSetpointSlot)
         out += std::string(" (") + zdevice::IntermediateListTexts[v != 0 ? 1 : 0] + ")";
     else if (slot >= 0 && zdevice::SlotHasEdit(slot) &&
              !zdevice::SetpointInRange(static_cast<std::int32_t>(v), slot))
-        out += std::string(" (") + texts::OutOfRange + ")";
+        out += std::string(" (") + reporttexts::OutOfRange + ")";
     return esc(out);
 }
 
 std::string parameters(const UnitReport& u) {
-    std::string out = "<h3>" + esc(texts::ParametersHeading) + "</h3>";
+    std::string out = "<h3>" + esc(reporttexts::ParametersHeading) + "</h3>";
     if (!u.before)
-        return out + "<p>" + esc(texts::NoParameters) + "</p>";
+        return out + "<p>" + esc(reporttexts::NoParameters) + "</p>";
     // The unit's parameters in screen order, then any name this program does not know.
     std::vector<std::string> names;
     std::set<std::string> all;
@@ -259,8 +259,8 @@ std::string parameters(const UnitReport& u) {
             names.push_back(p.name);
     names.insert(names.end(), all.begin(), all.end());
 
-    out += "<table class=\"parameters\"><thead><tr>" + head(texts::ColumnRegister, "num") +
-           head(texts::ColumnParameter) + head(texts::ColumnBefore) + head(texts::ColumnAfter) +
+    out += "<table class=\"parameters\"><thead><tr>" + head(reporttexts::ColumnRegister, "num") +
+           head(reporttexts::ColumnParameter) + head(reporttexts::ColumnBefore) + head(reporttexts::ColumnAfter) +
            "</tr></thead><tbody>";
     for (const std::string& n : names) {
         const int slot = SlotByName(n);
@@ -274,13 +274,13 @@ std::string parameters(const UnitReport& u) {
         out += std::string(changed ? "<tr class=\"changed\">" : "<tr>") + cell(reg, "num") +
                cell(esc(caption)) + cell(parameterValue(u.before, n, slot)) +
                cell(parameterValue(u.after, n, slot) +
-                        (changed ? "<span class=\"tag\">" + esc(texts::Changed) + "</span>" : ""),
+                        (changed ? "<span class=\"tag\">" + esc(reporttexts::Changed) + "</span>" : ""),
                     "after") +
                "</tr>";
     }
     out += "</tbody></table>";
     out += "<p class=\"note\">" +
-           esc(texts::ParametersReadAt(DisplayTime(u.before->time), DisplayTime(u.after->time))) +
+           esc(reporttexts::ParametersReadAt(DisplayTime(u.before->time), DisplayTime(u.after->time))) +
            "</p>";
     return out;
 }
@@ -293,26 +293,26 @@ std::string actions(const UnitReport& u) {
     };
     std::vector<Row> rows;
     const auto result = [](bool confirmed, const std::string& error) {
-        std::string r = confirmed ? texts::Confirmed : texts::NotConfirmed;
+        std::string r = confirmed ? reporttexts::Confirmed : reporttexts::NotConfirmed;
         if (!error.empty())
             r += ": " + error;
         return r;
     };
     for (const ParameterWrite& w : u.writes)
-        rows.push_back({w.time, texts::ParametersWrite, result(w.confirmed, w.error)});
+        rows.push_back({w.time, reporttexts::ParametersWrite, result(w.confirmed, w.error)});
     for (const CommandSend& c : u.commands) {
         const zdevice::RemoteCommand* command = CommandByName(c.command);
         rows.push_back({c.time,
-                        std::string(texts::CommandSent) + " \"" +
+                        std::string(reporttexts::CommandSent) + " \"" +
                             (command ? command->caption : c.command) + "\"",
                         result(c.confirmed, c.error)});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         return RecordTimeMs(a.time).value_or(0) < RecordTimeMs(b.time).value_or(0);
     });
-    std::string out = "<h3>" + esc(texts::ActionsHeading) + "</h3><table><thead><tr>" +
-                      head(texts::ColumnTime) + head(texts::ColumnAction) +
-                      head(texts::ColumnResult) + "</tr></thead><tbody>";
+    std::string out = "<h3>" + esc(reporttexts::ActionsHeading) + "</h3><table><thead><tr>" +
+                      head(reporttexts::ColumnTime) + head(reporttexts::ColumnAction) +
+                      head(reporttexts::ColumnResult) + "</tr></thead><tbody>";
     for (const Row& r : rows)
         out += "<tr>" + cell(esc(DisplayTime(r.time)), "time") + cell(esc(r.action)) +
                cell(esc(r.result)) + "</tr>";
@@ -334,7 +334,7 @@ std::string cycleDiagram(int cycle, const std::vector<const StrokeStep*>& steps,
     constexpr double Width = 680, X0 = 168, X1 = 604, Top = 22, RowH = 22;
     const double height = Top + RowH * static_cast<double>(steps.size()) + 26;
     const auto x = [&](double seconds) { return X0 + (X1 - X0) * seconds / axisTop; };
-    const std::string title = std::string(texts::Cycle) + " " + std::to_string(cycle);
+    const std::string title = std::string(reporttexts::Cycle) + " " + std::to_string(cycle);
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + coord(Width) +
                     " " + coord(height) + "\" role=\"img\" aria-label=\"" + esc(title) +
                     "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\" "
@@ -351,7 +351,7 @@ std::string cycleDiagram(int cycle, const std::vector<const StrokeStep*>& steps,
              esc(decimal(t, tick < 1 ? 1 : 0)) + "</text>";
     }
     s += "<text x=\"" + coord(X1 + 22) + "\" y=\"" + coord(bottom + 16) +
-         "\" fill=\"#444\" font-size=\"10\">" + esc(texts::SecondsUnit) + "</text>";
+         "\" fill=\"#444\" font-size=\"10\">" + esc(reporttexts::SecondsUnit) + "</text>";
     std::string lastDirection;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const StrokeStep& st = *steps[i];
@@ -389,49 +389,49 @@ std::string legend() {
     return "<p class=\"legend\"><svg width=\"26\" height=\"12\" viewBox=\"0 0 26 12\"><rect "
            "x=\"0\" "
            "y=\"2\" width=\"26\" height=\"8\" fill=\"#2e7d32\"/></svg> " +
-           esc(texts::DiagramLegendMeasured) +
+           esc(reporttexts::DiagramLegendMeasured) +
            " &#160; <svg width=\"26\" height=\"14\" viewBox=\"0 0 26 14\"><rect x=\"0.5\" "
            "y=\"0.5\" width=\"25\" height=\"13\" fill=\"#f3f3f0\" stroke=\"#6f6f6f\" "
            "stroke-dasharray=\"4 2\"/></svg> " +
-           esc(texts::DiagramLegendLimit) + "</p>";
+           esc(reporttexts::DiagramLegendLimit) + "</p>";
 }
 
 std::string strokeTest(const StrokeTest& t, std::size_t number) {
-    std::string out = "<h3>" + esc(texts::StrokeHeading) + " " + std::to_string(number) + " — " +
+    std::string out = "<h3>" + esc(reporttexts::StrokeHeading) + " " + std::to_string(number) + " — " +
                       esc(DisplayTime(t.start)) + "</h3>";
     if (t.steps.empty()) {
-        out += "<p>" + esc(texts::NoSteps) + "</p>";
+        out += "<p>" + esc(reporttexts::NoSteps) + "</p>";
     } else {
-        out += "<table class=\"stroke\"><thead><tr>" + head(texts::ColumnCycle, "num") +
-               head(texts::ColumnDirection) + head(texts::ColumnStep) +
-               head(texts::ColumnSeconds, "num") + head(texts::ColumnLimit, "num") +
-               head(texts::ColumnStepVerdict) + "</tr></thead><tbody>";
+        out += "<table class=\"stroke\"><thead><tr>" + head(reporttexts::ColumnCycle, "num") +
+               head(reporttexts::ColumnDirection) + head(reporttexts::ColumnStep) +
+               head(reporttexts::ColumnSeconds, "num") + head(reporttexts::ColumnLimit, "num") +
+               head(reporttexts::ColumnStepVerdict) + "</tr></thead><tbody>";
         for (const StrokeStep& s : t.steps)
             out += "<tr>" + cell(std::to_string(s.cycle), "num") +
                    cell(esc(DirectionCaption(s.direction))) +
                    cell(esc(StepCaption(s.step, s.direction)) +
-                        (s.partial ? " <span class=\"tag\">" + esc(texts::PartialStep) + "</span>"
+                        (s.partial ? " <span class=\"tag\">" + esc(reporttexts::PartialStep) + "</span>"
                                    : std::string())) +
                    cell(esc(Seconds(s.seconds)), "num") +
-                   cell(s.limit ? std::to_string(*s.limit) : esc(texts::NoGrounds), "num") +
+                   cell(s.limit ? std::to_string(*s.limit) : esc(reporttexts::NoGrounds), "num") +
                    "<td class=\"step " + esc(s.verdict) + "\">" +
                    esc(StepVerdictCaption(s.verdict)) + "</td></tr>";
         out += "</tbody></table>";
     }
     if (t.end) {
-        std::string how = t.end->result == "ok"        ? texts::StrokeEndOk
-                          : t.end->result == "stopped" ? texts::StrokeEndStopped
-                                                       : texts::StrokeEndFailed;
-        how += "; " + texts::CyclesDone(t.end->cycles);
+        std::string how = t.end->result == "ok"        ? reporttexts::StrokeEndOk
+                          : t.end->result == "stopped" ? reporttexts::StrokeEndStopped
+                                                       : reporttexts::StrokeEndFailed;
+        how += "; " + reporttexts::CyclesDone(t.end->cycles);
         if (t.end->stopConfirmed)
             how += std::string("; ") +
-                   (*t.end->stopConfirmed ? texts::StopConfirmed : texts::StopNotConfirmed);
+                   (*t.end->stopConfirmed ? reporttexts::StopConfirmed : reporttexts::StopNotConfirmed);
         out += "<p>" + esc(how + ".") + "</p>";
         if (!t.end->reason.empty())
             out += std::string("<p") + (t.end->result == "ok" ? ">" : " class=\"warning\">") +
                    esc(t.end->reason) + "</p>";
     } else {
-        out += "<p class=\"warning\">" + esc(texts::NoStrokeEnd) + "</p>";
+        out += "<p class=\"warning\">" + esc(reporttexts::NoStrokeEnd) + "</p>";
     }
     if (t.steps.empty())
         return out;
@@ -458,21 +458,21 @@ std::string strokeTest(const StrokeTest& t, std::size_t number) {
 }
 
 std::string faults(const UnitReport& u) {
-    std::string out = "<h3>" + esc(texts::FaultsHeading) + "</h3>";
+    std::string out = "<h3>" + esc(reporttexts::FaultsHeading) + "</h3>";
     if (u.faults.empty())
-        return out + "<p>" + esc(texts::NoFaults) + "</p>";
-    out += "<table><thead><tr>" + head(texts::ColumnFirstSeen) + head(texts::ColumnLastSeen) +
-           head(texts::ColumnGroup) + head(texts::ColumnEvent) + head(texts::ColumnCount, "num") +
+        return out + "<p>" + esc(reporttexts::NoFaults) + "</p>";
+    out += "<table><thead><tr>" + head(reporttexts::ColumnFirstSeen) + head(reporttexts::ColumnLastSeen) +
+           head(reporttexts::ColumnGroup) + head(reporttexts::ColumnEvent) + head(reporttexts::ColumnCount, "num") +
            "</tr></thead><tbody>";
     for (const FaultSeen& f : u.faults) {
         std::string group = f.group;
         std::string event = f.text;
         if (f.kind == "lost") {
-            group = texts::LinkGroup;
-            event = std::string(texts::UnitLost) + (f.text.empty() ? "" : ": " + f.text);
+            group = reporttexts::LinkGroup;
+            event = std::string(reporttexts::UnitLost) + (f.text.empty() ? "" : ": " + f.text);
         } else if (f.kind == "found") {
-            group = texts::LinkGroup;
-            event = texts::UnitFound;
+            group = reporttexts::LinkGroup;
+            event = reporttexts::UnitFound;
         }
         out += "<tr>" + cell(esc(DisplayTime(f.first)), "time") +
                cell(esc(DisplayTime(f.last)), "time") + cell(esc(group)) + cell(esc(event)) +
@@ -484,13 +484,13 @@ std::string faults(const UnitReport& u) {
 std::string health(const UnitReport& u) {
     if (u.health.empty())
         return {};
-    std::string out = "<h3>" + esc(texts::HealthHeading) + "</h3><table><thead><tr>" +
-                      head(texts::ColumnTime) + head(texts::ColumnExchanges, "num") +
-                      head(texts::ColumnTimeouts, "num") + head(texts::ColumnBadCrc, "num") +
-                      head(texts::ColumnWrongShape, "num") + head(texts::ColumnMedianMs, "num") +
-                      head(texts::ColumnMaxMs, "num") + "</tr></thead><tbody>";
+    std::string out = "<h3>" + esc(reporttexts::HealthHeading) + "</h3><table><thead><tr>" +
+                      head(reporttexts::ColumnTime) + head(reporttexts::ColumnExchanges, "num") +
+                      head(reporttexts::ColumnTimeouts, "num") + head(reporttexts::ColumnBadCrc, "num") +
+                      head(reporttexts::ColumnWrongShape, "num") + head(reporttexts::ColumnMedianMs, "num") +
+                      head(reporttexts::ColumnMaxMs, "num") + "</tr></thead><tbody>";
     const auto ms = [](const std::optional<double>& v) {
-        return v ? decimal(*v, 1) : std::string(texts::NoGrounds);
+        return v ? decimal(*v, 1) : std::string(reporttexts::NoGrounds);
     };
     for (const LineHealth& h : u.health)
         out += "<tr>" + cell(esc(DisplayTime(h.time)), "time") +
@@ -508,15 +508,15 @@ std::string unitSection(const UnitReport& u) {
     out += parameters(u);
     out += actions(u);
     if (u.strokeTests.empty()) {
-        out += "<h3>" + esc(texts::StrokeHeading) + "</h3><p>" + esc(texts::NoStrokeTest) + "</p>";
+        out += "<h3>" + esc(reporttexts::StrokeHeading) + "</h3><p>" + esc(reporttexts::NoStrokeTest) + "</p>";
     }
     for (std::size_t i = 0; i < u.strokeTests.size(); ++i)
         out += strokeTest(u.strokeTests[i], i + 1);
     out += faults(u);
     out += health(u);
-    out += "<div class=\"conclusion\"><h3><span>" + esc(texts::VerdictHeading) + "</span>" +
+    out += "<div class=\"conclusion\"><h3><span>" + esc(reporttexts::VerdictHeading) + "</span>" +
            verdictBadge(u.verdict) + "</h3>" +
-           (u.grounds.empty() ? "<p>" + esc(texts::NoRemarks) + "</p>" : groundsList(u.grounds)) +
+           (u.grounds.empty() ? "<p>" + esc(reporttexts::NoRemarks) + "</p>" : groundsList(u.grounds)) +
            "</div>";
     return out + "</section>";
 }
@@ -561,11 +561,11 @@ std::string ReportHtml(const ReportData& d) {
     std::string out = "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                       "<title>" +
-                      esc(texts::DocumentTitle) + "</title><style>" + Style +
+                      esc(reporttexts::DocumentTitle) + "</title><style>" + Style +
                       "</style></head><body><main><section class=\"sheet\"><header><h1>" +
-                      esc(texts::DocumentTitle) + "</h1>";
+                      esc(reporttexts::DocumentTitle) + "</h1>";
     if (!d.start.empty())
-        out += "<p class=\"period\">" + esc(texts::Period) + ": " + esc(period(d.start, d.end)) +
+        out += "<p class=\"period\">" + esc(reporttexts::Period) + ": " + esc(period(d.start, d.end)) +
                "</p>";
     out += "</header>";
     out += summary(d);

@@ -5,7 +5,10 @@
 // The texts of zrt1ctl report: the commissioning document, the reasons of its verdicts, and the
 // messages about the files it reads. Captions of parameters, indications, valve states and DIP
 // fields come from device/, the unit heading and the range note from cli/clitexts.h.
-namespace zcli::texts {
+namespace zcli::reporttexts {
+
+// The document also says what zrt1ctl says elsewhere (the unit heading, the range note).
+using namespace zcli::texts;
 
 // --- reading the files ------------------------------------------------------------------------
 
@@ -184,4 +187,4 @@ inline std::string GroundFirmware(int firmware) {
 }
 inline constexpr const char* GroundDipDiffers = "адрес на DIP-переключателях другой";
 
-} // namespace zcli::texts
+} // namespace zcli::reporttexts

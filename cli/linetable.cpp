@@ -16,10 +16,32 @@ namespace {
 
 constexpr const char* MarkOn = "\033[7m";
 constexpr const char* MarkOff = "\033[0m";
-// Cells whose change is marked: firmware to the indications; the health numbers change with
-// every exchange and are left unmarked.
-constexpr std::size_t FirstHealthCell = 6;
-constexpr std::size_t FirstUnmarkedAgain = 12;
+// The columns in the order shown: what a person at the valves looks for first (state and
+// indications) comes before the counters and the line's health, which a narrow terminal cuts.
+enum Column : std::size_t {
+    ColAddress,
+    ColFirmware,
+    ColState,
+    ColIndications,
+    ColLastCommand,
+    ColCommands,
+    ColSetpointChanges,
+    ColFailedPolls,
+    // The health numbers change with every exchange and are left unmarked.
+    ColExchanges,
+    ColTimeouts,
+    ColBadCrc,
+    ColWrongShape,
+    ColResponse,
+    ColPeriod,
+};
+// Texts to the left, numbers to the right.
+bool leftAligned(std::size_t c) {
+    return c == ColState || c == ColIndications || c == ColLastCommand;
+}
+bool marked(std::size_t c) {
+    return c > ColAddress && c < ColExchanges;
+}
 
 std::string milliseconds(double ms) {
     char buffer[32];
@@ -117,6 +139,8 @@ Row rowOf(const zsession::LineUnit& u) {
                      ? std::to_string(u.version)
                      : "",
                  state,
+                 "", // the indications, by caption or by number
+                 lastCommand,
                  number(regs[zdevice::RegCommandCounter]),
                  number(regs[zdevice::RegSetpointChangeCounter]),
                  std::to_string(u.failedPolls),
@@ -126,9 +150,7 @@ Row rowOf(const zsession::LineUnit& u) {
                  std::to_string(h.wrongShape()),
                  h.answered() ? milliseconds(h.medianMs()) + " / " + milliseconds(h.maxMs()) : "",
                  zsession::RefreshPeriod(u) > 0 ? milliseconds(zsession::RefreshPeriod(u) * 1000)
-                                                : "",
-                 lastCommand,
-                 ""};
+                                                : ""};
     return row;
 }
 
@@ -156,11 +178,11 @@ std::size_t ShownWidth(const std::string& text) {
 std::vector<std::string> LineTable::render(const std::vector<zsession::LineUnit>& units,
                                            int columns) {
     const std::vector<std::string> header = {
-        texts::ColumnAddress,     texts::ColumnFirmware,   texts::ColumnValveState,
-        texts::ColumnCommands,    texts::ColumnSetpointChanges, texts::ColumnFailedPolls,
-        texts::ColumnExchanges,   texts::ColumnTimeouts,   texts::ColumnBadCrc,
-        texts::ColumnWrongShape,  texts::ColumnResponse,   texts::ColumnPeriod,
-        texts::ColumnLastCommand, texts::ColumnIndications};
+        texts::ColumnAddress,     texts::ColumnFirmware,    texts::ColumnValveState,
+        texts::ColumnIndications, texts::ColumnLastCommand, texts::ColumnCommands,
+        texts::ColumnSetpointChanges, texts::ColumnFailedPolls, texts::ColumnExchanges,
+        texts::ColumnTimeouts,    texts::ColumnBadCrc,      texts::ColumnWrongShape,
+        texts::ColumnResponse,    texts::ColumnPeriod};
     std::vector<Row> rows;
     // The cells of each row with the indications by caption, whichever way they are shown: what
     // a change is judged by, so that a change of the layout is none.
@@ -168,7 +190,7 @@ std::vector<std::string> LineTable::render(const std::vector<zsession::LineUnit>
     for (const zsession::LineUnit& u : units) {
         rows.push_back(rowOf(u));
         keys.push_back(rows.back().cells);
-        keys.back().back() = joined(rows.back().litCaptions, ", ");
+        keys.back()[ColIndications] = joined(rows.back().litCaptions, ", ");
     }
 
     const auto layOut = [&](bool byNumber) {
@@ -179,9 +201,9 @@ std::vector<std::string> LineTable::render(const std::vector<zsession::LineUnit>
                 std::vector<std::string> numbers;
                 for (int n : r.lit)
                     numbers.push_back(std::to_string(n));
-                cells.back() = joined(numbers, " ");
+                cells[ColIndications] = joined(numbers, " ");
             } else {
-                cells.back() = joined(r.litCaptions, ", ");
+                cells[ColIndications] = joined(r.litCaptions, ", ");
             }
             table.push_back(cells);
         }
@@ -190,7 +212,10 @@ std::vector<std::string> LineTable::render(const std::vector<zsession::LineUnit>
             for (std::size_t c = 0; c < cells.size(); ++c)
                 widths[c] = std::max(widths[c], ShownWidth(cells[c]));
         std::vector<std::string> lines;
-        std::vector<std::size_t> plainWidths;
+        // The width of the columns before the health numbers, which may be cut off the end.
+        std::size_t essential = 0;
+        for (std::size_t c = 0; c < ColExchanges; ++c)
+            essential += (c ? 2 : 0) + widths[c];
         for (std::size_t r = 0; r < table.size(); ++r) {
             const auto& cells = table[r];
             const std::vector<std::string>* before = nullptr;
@@ -200,29 +225,24 @@ std::vector<std::string> LineTable::render(const std::vector<zsession::LineUnit>
                     before = &it->second;
             }
             std::string line;
-            std::size_t plain = 0;
             for (std::size_t c = 0; c < cells.size(); ++c) {
                 const bool last = c + 1 == cells.size();
                 std::string text = cells[c];
                 const std::size_t pad = last ? 0 : widths[c] - ShownWidth(text);
-                // Numbers to the right, texts to the left.
-                const bool right = c != 2 && c < 12;
-                std::string padded = right ? std::string(pad, ' ') + text
-                                           : text + std::string(pad, ' ');
-                const bool markable = c > 0 && (c < FirstHealthCell || c >= FirstUnmarkedAgain);
-                if (before && markable && (*before)[c] != keys[r - 1][c] && !text.empty())
+                std::string padded = leftAligned(c) ? text + std::string(pad, ' ')
+                                                    : std::string(pad, ' ') + text;
+                if (before && marked(c) && (*before)[c] != keys[r - 1][c] && !text.empty())
                     padded = MarkOn + padded + MarkOff;
                 line += (c ? "  " : "") + padded;
-                plain += (c ? 2 : 0) + ShownWidth(cells[c]) + pad;
             }
             lines.push_back(line);
-            plainWidths.push_back(plain);
         }
-        return std::make_pair(lines, *std::max_element(plainWidths.begin(), plainWidths.end()));
+        return std::make_pair(lines, essential);
     };
 
-    auto [lines, widest] = layOut(false);
-    const bool byNumber = columns > 0 && widest >= static_cast<std::size_t>(columns);
+    // The indications by caption while the row fits up to the health numbers, else by number.
+    auto [lines, essential] = layOut(false);
+    const bool byNumber = columns > 0 && essential >= static_cast<std::size_t>(columns);
     if (byNumber) {
         lines = layOut(true).first;
         std::set<int> shown;

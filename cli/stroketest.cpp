@@ -519,7 +519,12 @@ void StrokeTest::summary(const char* result, const std::optional<std::string>& r
     }
     if (!suggested.empty()) {
         std::cout << texts::SuggestHeading(m_request.suggest) << "\n";
-        std::string command = "zrt1ctl set -a " + std::to_string(m_address);
+        // The whole command, the port included, ready to be copied.
+        std::string port = m_link.target.port;
+        if (port.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                   "0123456789/._-:\\") != std::string::npos)
+            port = "\"" + port + "\"";
+        std::string command = "zrt1ctl set --port " + port + " -a " + std::to_string(m_address);
         for (const auto& [slot, limit] : suggested) {
             std::cout << "  " << zdevice::SetpointSlots[slot].caption << " " << limit << " с\n";
             command += " " + std::string(NameOfSlot(slot)) + "=" + std::to_string(limit);

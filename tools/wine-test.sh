@@ -215,6 +215,57 @@ ctrl_c_when_started | on_console "$work/out" "$work/err" \
 after_run 0 "$rc"
 tail -n 1 "$work/out.lf" | grep -q '^{"event":"summary"' || ctl_check "no summary at the end"
 
+echo "== zrt1ctl.exe's commissioning commands on a console under Wine (${SECONDS} s)"
+# Waits until $work/out holds the text given (at most 60 s).
+out_has() {
+    for _ in $(seq 600); do
+        grep -qF -- "$1" "$work/out" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# line over two units on COM10. The adapter is pulled (the simulator behind COM10 ends and its
+# link goes) and put back (a new one on the same COM10): line says so and carries on by itself;
+# Ctrl+C then ends it with a summary per unit. Into a file its changes come as JSON.
+zrt_sim_on_com 10 --unit 1 --unit 2
+line_sim=${pids[-1]}
+last="line (adapter pulled and put back, Ctrl+C)"
+rc=0
+rm -f "$work/out" "$work/replug.pid"
+{
+    out_has '"unit":2' || true
+    kill "$line_sim"
+    out_has '"event":"adapter_lost"' || true
+    "$sim" --link "$dosdevices/com10" --unit 1 --unit 2 >/dev/null &
+    echo $! >"$work/replug.pid"
+    out_has '"event":"adapter_back"' || true
+    sleep 1
+    printf '\003'
+} | on_console "$work/out" "$work/err" \
+    env LC_ALL=ru_RU.UTF-8 wine "$ctl" line --port COM10 -a 1,2 || rc=$?
+[ -f "$work/replug.pid" ] && pids+=("$(cat "$work/replug.pid")")
+after_run 0 "$rc"
+expect '"event":"adapter_lost","port":"COM10"'
+expect '"event":"adapter_back","port":"COM10"'
+[ "$(grep -c '"event":"summary"' "$work/out.lf")" = 2 ] || ctl_check "not one summary per unit"
+
+# stroke-test on COM11, broken off by Ctrl+C on the console while the valve leaves its limit
+# switch: the console control handler ends the wait, "Стоп" is sent and confirmed, and the valve
+# stands where it was stopped (read back by zrt1ctl on Linux through the same link).
+zrt_sim_on_com 11 --unit 4 --travel 10
+last="stroke-test (Ctrl+C mid-stroke)"
+rc=0
+rm -f "$work/out"
+{
+    out_has '"step":"leave"' || true
+    printf '\003'
+} | on_console "$work/out" "$work/err" \
+    env LC_ALL=ru_RU.UTF-8 wine "$ctl" stroke-test --port COM11 -a 4 --yes --json || rc=$?
+after_run 1 "$rc"
+expect "Команда Стоп подтверждена: соленоиды выключены." err
+"$linux_ctl" status --port "$dosdevices/com11" -a 4 >"$work/status" 2>&1 || true
+grep -qF "Стоп открытия" "$work/status" || ctl_check "the valve was not stopped: $(cat "$work/status")"
+
 echo "== the window's tests under Wine (${SECONDS} s)"
 window_start=$SECONDS
 # A fresh start of the prefix's Wine for them: once zrt1ctl.exe had been ended by Ctrl+C on its

@@ -113,7 +113,8 @@ Verdict JudgeLimit(double seconds, int limit, bool unitExceeded) {
     if (seconds > limit)
         return Verdict::Exceeded;
     const double room = limit - seconds;
-    return room < 0.2 * limit || room < 2.0 ? Verdict::Tight : Verdict::Fits;
+    return room < TightRoomShare * limit || room < TightRoomSeconds ? Verdict::Tight
+                                                                      : Verdict::Fits;
 }
 
 Verdict JudgeHoldOn(double seconds, int setSeconds) {
@@ -122,7 +123,10 @@ Verdict JudgeHoldOn(double seconds, int setSeconds) {
 }
 
 int SuggestLimit(double longest, const LimitMargin& margin, int slot) {
-    const double wanted = longest * (1 + margin.fraction) + margin.seconds;
+    // The margin asked for, and at least the room that JudgeLimit does not call tight: a limit
+    // suggested by the test must pass the same test.
+    const double wanted = std::max({longest * (1 + margin.fraction) + margin.seconds,
+                                    longest + TightRoomSeconds, longest / (1 - TightRoomShare)});
     // A hair below a whole second is that second: the sum of two decimal numbers need not be
     // exact.
     int value = static_cast<int>(std::ceil(wanted - 1e-9));

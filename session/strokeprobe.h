@@ -117,6 +117,8 @@ enum class Verdict {
 
 // A step with a limit (leaving, travel): tight when the room left is under a fifth of the
 // limit or under 2 s.
+constexpr double TightRoomShare = 0.2;
+constexpr double TightRoomSeconds = 2.0;
 Verdict JudgeLimit(double seconds, int limit, bool unitExceeded);
 // A hold-on against the time set for it: fits within a tenth of it or 0.3 s.
 Verdict JudgeHoldOn(double seconds, int setSeconds);
@@ -126,8 +128,8 @@ struct LimitMargin {
     double fraction = 0;
     double seconds = 0;
 };
-// The limit for `slot` that leaves `margin` above `longest`: rounded up to whole seconds and
-// kept inside the slot's range.
+// The limit for `slot` that leaves `margin` above `longest`, and never less room than a limit
+// that JudgeLimit calls tight: rounded up to whole seconds and kept inside the slot's range.
 int SuggestLimit(double longest, const LimitMargin& margin, int slot);
 
 } // namespace zsession

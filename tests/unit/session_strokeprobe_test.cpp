@@ -195,14 +195,21 @@ TEST(StrokeVerdict, SuggestedLimitsAreWholeSecondsInsideTheRange) {
         int limit;
     };
     const Case cases[] = {
-        {6.4, {0.2, 0}, 2, 8},    // 7.68 up to 8
-        {5.0, {0.2, 0}, 3, 6},    // exactly 6.0 stays 6
+        {6.4, {0.5, 0}, 2, 10},   // 9.6 up to 10
+        {20.0, {0.25, 0}, 3, 25}, // exactly 25.0 stays 25
+        {6.4, {0.2, 0}, 2, 9},    // 7.68 would leave 1.6 s, tight: at least 2 s of room
+        {20.0, {0.1, 0}, 2, 25},  // 22 would leave under a fifth, tight: 20 / 0.8
         {0.3, {0.2, 0}, 0, 3},    // below the range: its lowest, not 0 (that would switch it off)
         {300, {0, 2}, 2, 255},    // above the range: its highest
         {6.4, {0, 2}, 1, 9},      // seconds added
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SuggestLimit(c.longest, c.margin, c.slot), c.limit) << c.longest;
+    for (const Case& c : cases) {
+        const int limit = SuggestLimit(c.longest, c.margin, c.slot);
+        EXPECT_EQ(limit, c.limit) << c.longest;
+        if (limit < 255) {
+            EXPECT_EQ(JudgeLimit(c.longest, limit, false), Verdict::Fits) << c.longest;
+        }
+    }
 }
 
 } // namespace

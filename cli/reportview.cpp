@@ -224,8 +224,8 @@ data parameters(const UnitReport& u) {
     }
     data out;
     out.set("rows", rows);
-    out.set("readAt", reporttexts::ParametersReadAt(DisplayTime(u.before->time),
-                                                    DisplayTime(u.after->time)));
+    out.set("readAt",
+            reporttexts::ParametersReadAt(DisplayTime(u.before->time), DisplayTime(u.after->time)));
     return out;
 }
 
@@ -276,8 +276,7 @@ double tickStep(double top) {
 
 // One cycle of a stroke test as bars: each step's measured time against its limit (or, for the
 // hold-on, its set time), all cycles of the test on one scale.
-data timeline(int cycle, const std::vector<const StrokeStep*>& steps, double axisTop,
-              double tick) {
+data timeline(int cycle, const std::vector<const StrokeStep*>& steps, double axisTop, double tick) {
     constexpr double Width = 680, X0 = 168, X1 = 604, Top = 22, RowH = 22;
     const double bottom = Top + RowH * static_cast<double>(steps.size());
     const auto x = [&](double seconds) { return X0 + (X1 - X0) * seconds / axisTop; };
@@ -369,7 +368,7 @@ data strokeTest(const StrokeTest& t, std::size_t number) {
         how += "; " + reporttexts::CyclesDone(t.end->cycles);
         if (t.end->stopConfirmed)
             how += std::string("; ") + (*t.end->stopConfirmed ? reporttexts::StopConfirmed
-                                                               : reporttexts::StopNotConfirmed);
+                                                              : reporttexts::StopNotConfirmed);
         end = data("text", how + ".");
         data reason(false);
         if (!t.end->reason.empty()) {
@@ -410,10 +409,10 @@ data faults(const UnitReport& u) {
         std::string event = f.text;
         if (f.kind == "lost") {
             group = reporttexts::LinkGroup;
-            event = std::string(reporttexts::UnitLost) + (f.text.empty() ? "" : ": " + f.text);
+            event = reporttexts::UnitLostEvent(f.text);
         } else if (f.kind == "found") {
             group = reporttexts::LinkGroup;
-            event = reporttexts::UnitFound;
+            event = reporttexts::UnitFoundEvent();
         }
         data row;
         row.set("first", DisplayTime(f.first));

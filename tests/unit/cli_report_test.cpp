@@ -11,6 +11,7 @@
 #include "cli/record.h"
 #include "cli/reportdata.h"
 #include "cli/reporthtml.h"
+#include "cli/reporttemplates.h"
 
 namespace {
 
@@ -388,6 +389,11 @@ TEST(ReportHtml, EscapesWhatTheRecordsBringAndFetchesNothing) {
     for (const char* outside : {"<script", "<img", "<link", "<iframe", "<object",
                                 "src=", "href=", "url(", "@import", "@font-face"})
         EXPECT_EQ(whole.find(outside), std::string::npos) << outside;
+    // The templates put every value through the escaping: none of them is written as it is
+    // ({{{x}}}, {{&x}}), and no tag changes the delimiters to hide one.
+    for (const std::string& page : {zcli::templates::Report(), zcli::templates::ReportTimeline()})
+        for (const char* raw : {"{{{", "{{&", "{{="})
+            EXPECT_EQ(page.find(raw), std::string::npos) << raw;
 
     // The changed parameter is marked, the others are not.
     EXPECT_NE(html.find("<tr class=\"changed\"><td class=\"num\">15</td>"), std::string::npos);

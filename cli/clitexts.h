@@ -185,6 +185,49 @@ inline std::string DipAddressDiffers(int address, int dipAddress) {
            " ответил, но переключатели DIP задают адрес " + std::to_string(dipAddress) + ".";
 }
 
+// --- words line, stroke-test and the report share ----------------------------------------------
+// One word per thing, whichever of them says it: the terminal's table, the summaries and the
+// commissioning document.
+
+// The columns of a unit's line health (exchanges, answers missed, answers with a bad checksum,
+// answers of the wrong shape), and the firmware.
+inline constexpr const char* ColumnAddress = "Адрес";
+inline constexpr const char* ColumnFirmware = "Версия ПО";
+inline constexpr const char* ColumnExchanges = "Обменов";
+inline constexpr const char* ColumnTimeouts = "Без ответа";
+inline constexpr const char* ColumnBadCrc = "Ошибка CRC";
+inline constexpr const char* ColumnWrongShape = "Неверный ответ";
+
+// A unit of the line that stopped answering, and one that answers again.
+inline constexpr const char* NotAnswering = "не отвечает";
+inline constexpr const char* AnsweringAgain = "снова отвечает";
+
+// The verdict of a measured step, by its key in stroke-test's JSON and the record.
+struct StepVerdictText {
+    const char* key;
+    const char* text;
+};
+inline constexpr StepVerdictText StepVerdicts[] = {
+    {"fits", "в норме"},
+    {"tight", "мал запас"},
+    {"exceeded", "превышено"},
+    {"off", "контроль отключен"},
+    {"differs", "отличается от заданного"},
+};
+// The word of a verdict key; an unknown key comes back as it is.
+inline std::string StepVerdictWord(const std::string& key) {
+    for (const StepVerdictText& v : StepVerdicts)
+        if (key == v.key)
+            return v.text;
+    return key;
+}
+// A step broken off before its end.
+inline constexpr const char* PartialStep = "неполный ход";
+
+// Whether the unit confirmed a "Стоп" sent during a stroke test.
+inline constexpr const char* StopConfirmed = "Стоп подтвержден";
+inline constexpr const char* StopNotConfirmed = "Стоп не подтвержден";
+
 // --- line -------------------------------------------------------------------------------------
 
 inline std::string LineStarted(std::size_t units) {
@@ -195,10 +238,10 @@ inline std::string UnitPrefix(int address) {
     return "Блок " + std::to_string(address) + ": ";
 }
 inline std::string UnitLost(const std::string& reason) {
-    return "не отвечает (" + reason + "); повтор каждые " +
+    return std::string(NotAnswering) + " (" + reason + "); повтор каждые " +
            std::to_string(zsession::LineRetryMs / 1000) + " с.";
 }
-inline constexpr const char* UnitFound = "снова отвечает.";
+inline const std::string UnitFound = std::string(AnsweringAgain) + ".";
 inline std::string AdapterLost(const std::string& reason, const std::string& port) {
     return reason + " Порт " + port + " будет открыт снова, как только появится.";
 }
@@ -209,17 +252,11 @@ inline std::string AdapterAway(const std::string& port) {
     return "Порт " + port + " недоступен, ожидание...";
 }
 
-// The columns of the line's table.
-inline constexpr const char* ColumnAddress = "Адрес";
-inline constexpr const char* ColumnFirmware = "ПО";
+// The columns of the line's table (with the health columns above).
 inline constexpr const char* ColumnValveState = "Состояние крана";
 inline constexpr const char* ColumnCommands = "Команд";
 inline constexpr const char* ColumnSetpointChanges = "Изменений";
 inline constexpr const char* ColumnFailedPolls = "Неудачных";
-inline constexpr const char* ColumnExchanges = "Обменов";
-inline constexpr const char* ColumnTimeouts = "Таймаут";
-inline constexpr const char* ColumnBadCrc = "CRC";
-inline constexpr const char* ColumnWrongShape = "Не тот ответ";
 // The response time: median and largest, in ms.
 inline constexpr const char* ColumnResponse = "Ответ, мс";
 inline constexpr const char* ColumnPeriod = "Период, мс";
@@ -227,7 +264,7 @@ inline constexpr const char* ColumnLastCommand = "Последняя коман�
 inline constexpr const char* ColumnIndications = "Нештатные ситуации, блокировка";
 // A unit's row before its first accepted poll, and while it is lost.
 inline constexpr const char* UnitWaiting = "ожидание ответа";
-inline constexpr const char* UnitLostCell = "не отвечает";
+inline constexpr const char* UnitLostCell = NotAnswering;
 // The note under a table that shows indications by number.
 inline constexpr const char* LegendHeading = "Индикация по номерам:";
 inline constexpr const char* ChangedNote = "Выделено: изменилось с прошлого обновления.";
@@ -238,7 +275,7 @@ inline std::string UnitSummary(int polls, int failed, std::uint32_t exchanges,
                                std::uint32_t wrongShape) {
     return "опросов " + std::to_string(polls) + ", неудачных " + std::to_string(failed) +
            "; обменов " + std::to_string(exchanges) + ", без ответа " +
-           std::to_string(timeouts) + ", с ошибкой контрольной суммы " + std::to_string(badCrc) +
+           std::to_string(timeouts) + ", с ошибкой CRC " + std::to_string(badCrc) +
            ", с неверным ответом " + std::to_string(wrongShape);
 }
 inline std::string ResponseTimes(const std::string& median, const std::string& max) {
@@ -260,7 +297,7 @@ inline std::string Stroke(const std::string& direction, const std::string& step,
 inline std::string Margin(const std::string& seconds) {
     return ", запас " + seconds + " с";
 }
-inline constexpr const char* LimitOff = " (контроль отключен)";
+inline const std::string LimitOff = " (" + StepVerdictWord("off") + ")";
 
 inline std::string Summary(int polls, int failed) {
     return std::string(SummaryHeading) + " опросов " + std::to_string(polls) + ", неудачных " +
@@ -307,13 +344,11 @@ inline constexpr const char* StrokeStarted = "Испытание хода; Ctrl+
 inline std::string CycleLabel(int cycle) {
     return "Цикл " + std::to_string(cycle) + ". ";
 }
-inline constexpr const char* PartialStep = " (неполный ход)";
-// Verdicts after a step and its parameter.
-inline constexpr const char* VerdictFits = " - в норме";
-inline constexpr const char* VerdictTight = " - мал запас";
-inline constexpr const char* VerdictExceeded = " - превышено";
-inline constexpr const char* VerdictHoldFits = " - соответствует заданному";
-inline constexpr const char* VerdictHoldDiffers = " - отличается от заданного";
+// What follows a step and its parameter: " - в норме"; " (неполный ход)".
+inline std::string StepVerdictAfter(const std::string& key) {
+    return " - " + StepVerdictWord(key);
+}
+inline const std::string PartialAfter = std::string(" (") + PartialStep + ")";
 inline constexpr const char* PauseWait = "Пауза после исполнения команды: ";
 
 // Why a stroke was broken off.
@@ -332,10 +367,10 @@ inline constexpr const char* ResetHint = "Чтобы снять защиту б�
 inline std::string StrokeBrokenOff(const std::string& why) {
     return "Испытание хода прервано: " + why + ".";
 }
-inline constexpr const char* StopConfirmed = "Команда Стоп подтверждена: соленоиды выключены.";
+inline const std::string StopConfirmedSaid = std::string(StopConfirmed) + ": соленоиды выключены.";
 // The stop was not confirmed within `seconds`: not answered, or the solenoid still on.
-inline std::string StopNotConfirmed(int seconds) {
-    return "КОМАНДА СТОП НЕ ПОДТВЕРЖДЕНА за " + std::to_string(seconds) +
+inline std::string StopNotConfirmedSaid(int seconds) {
+    return "ВНИМАНИЕ! " + std::string(StopNotConfirmed) + " за " + std::to_string(seconds) +
            " с: кран может продолжать движение! Остановите его на месте.";
 }
 

@@ -392,10 +392,7 @@ std::string StepCaption(const std::string& step, const std::string& direction) {
 }
 
 std::string StepVerdictCaption(const std::string& verdict) {
-    for (const reporttexts::StepVerdictText& v : reporttexts::StepVerdicts)
-        if (verdict == v.key)
-            return v.text;
-    return verdict;
+    return texts::StepVerdictWord(verdict);
 }
 
 const char* VerdictKey(Verdict v) {

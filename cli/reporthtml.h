@@ -6,7 +6,8 @@
 
 // The commissioning document as one self-contained HTML page: inline style and inline SVG, no
 // script and nothing fetched from elsewhere, laid out to print on A4 with each unit on pages
-// of its own.
+// of its own: the templates cli/report.html.mustache and cli/report-timeline.svg.mustache,
+// compiled into the program, filled with ReportView (cli/reportview.h).
 namespace zcli {
 
 std::string ReportHtml(const ReportData& data);

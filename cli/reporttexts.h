@@ -7,7 +7,8 @@
 // fields come from device/, the unit heading and the range note from cli/clitexts.h.
 namespace zcli::reporttexts {
 
-// The document also says what zrt1ctl says elsewhere (the unit heading, the range note).
+// The document also says what zrt1ctl says elsewhere (the unit heading, the range note), and
+// the words it shares with line and stroke-test (health columns, step verdicts, the stop).
 using namespace zcli::texts;
 
 // --- reading the files ------------------------------------------------------------------------
@@ -48,8 +49,6 @@ inline constexpr const char* SessionProgram = "Программа";
 inline constexpr const char* NoSessions = "Записей о начале сеанса нет.";
 
 inline constexpr const char* LineSummaryHeading = "Сводка по линии";
-inline constexpr const char* ColumnAddress = "Адрес";
-inline constexpr const char* ColumnFirmware = "Версия ПО";
 inline constexpr const char* ColumnStrokeTests = "Испытаний хода";
 inline constexpr const char* ColumnVerdict = "Заключение";
 inline constexpr const char* ColumnGrounds = "Основания";
@@ -99,22 +98,11 @@ inline constexpr const char* ColumnSeconds = "Время, с";
 inline constexpr const char* ColumnLimit = "Параметр, с";
 inline constexpr const char* ColumnStepVerdict = "Оценка";
 inline constexpr const char* NoSteps = "Шаги не измерены.";
-inline constexpr const char* PartialStep = "неполный ход";
 inline constexpr const char* DiagramCaption = "Шаги цикла";
 inline constexpr const char* DiagramLegendMeasured = "измерено";
 inline constexpr const char* DiagramLegendLimit = "параметр";
 inline constexpr const char* Cycle = "Цикл";
 inline constexpr const char* SecondsUnit = "с";
-
-// The verdict of one measured step, by its key in the record.
-struct StepVerdictText {
-    const char* key;
-    const char* text;
-};
-inline constexpr StepVerdictText StepVerdicts[] = {
-    {"fits", "в норме"},          {"tight", "мал запас"},    {"exceeded", "превышено"},
-    {"off", "контроль отключен"}, {"differs", "отличается"},
-};
 
 // How a stroke test ended, by its key in the record.
 inline constexpr const char* StrokeEndOk = "Испытание выполнено";
@@ -123,8 +111,6 @@ inline constexpr const char* StrokeEndFailed = "Испытание не выпо
 inline std::string CyclesDone(int cycles) {
     return "циклов завершено: " + std::to_string(cycles);
 }
-inline constexpr const char* StopConfirmed = "стоп подтвержден";
-inline constexpr const char* StopNotConfirmed = "стоп не подтвержден";
 inline constexpr const char* NoStrokeEnd = "Запись испытания обрывается: его конец не записан.";
 
 inline constexpr const char* FaultsHeading = "Неисправности и связь";
@@ -135,14 +121,16 @@ inline constexpr const char* ColumnGroup = "Группа";
 inline constexpr const char* ColumnEvent = "Событие";
 inline constexpr const char* ColumnCount = "Раз";
 inline constexpr const char* LinkGroup = "Связь";
-inline constexpr const char* UnitLost = "Блок потерян";
-inline constexpr const char* UnitFound = "Блок снова отвечает";
+// "Блок не отвечает: Таймаут ответа блока."; "Блок снова отвечает".
+inline std::string UnitLostEvent(const std::string& reason) {
+    return std::string(IdentityHeading) + " " + NotAnswering +
+           (reason.empty() ? std::string() : ": " + reason);
+}
+inline std::string UnitFoundEvent() {
+    return std::string(IdentityHeading) + " " + AnsweringAgain;
+}
 
 inline constexpr const char* HealthHeading = "Качество связи";
-inline constexpr const char* ColumnExchanges = "Обменов";
-inline constexpr const char* ColumnTimeouts = "Без ответа";
-inline constexpr const char* ColumnBadCrc = "Ошибка CRC";
-inline constexpr const char* ColumnWrongShape = "Неверный ответ";
 inline constexpr const char* ColumnMedianMs = "Медиана, мс";
 inline constexpr const char* ColumnMaxMs = "Наибольшее, мс";
 
@@ -171,8 +159,8 @@ inline std::string GroundStrokeFailed(const std::string& reason) {
 inline std::string GroundStrokeStopped(const std::string& reason) {
     return "испытание хода прервано" + (reason.empty() ? std::string() : ": " + reason);
 }
-inline constexpr const char* GroundStopNotConfirmed =
-    "стоп не подтвержден блоком: кран мог остаться в движении";
+inline const std::string GroundStopNotConfirmed =
+    std::string(StopNotConfirmed) + " блоком: кран мог остаться в движении";
 inline constexpr const char* GroundNoStrokeEnd = "запись испытания хода обрывается";
 inline constexpr const char* GroundWrittenAfterTest =
     "параметры записаны после последнего испытания хода";

@@ -287,18 +287,15 @@ void StrokeTest::report(const StepResult& r) {
                                      stepCaption(r.measured.step, r.direction),
                                      Seconds(r.measured.seconds),
                                      zdevice::SetpointSlots[slot].caption, r.limit);
-    if (r.measured.step == StrokeStep::HoldOn) {
-        text += r.verdict == Verdict::Fits ? texts::VerdictHoldFits : texts::VerdictHoldDiffers;
-    } else if (r.verdict == Verdict::Off) {
+    if (r.verdict == Verdict::Off) {
         text += texts::LimitOff;
-    } else if (r.verdict == Verdict::Exceeded) {
-        text += texts::VerdictExceeded;
     } else {
-        text += texts::Margin(Seconds(r.limit - r.measured.seconds));
-        text += r.verdict == Verdict::Fits ? texts::VerdictFits : texts::VerdictTight;
+        if (r.measured.step != StrokeStep::HoldOn && r.verdict != Verdict::Exceeded)
+            text += texts::Margin(Seconds(r.limit - r.measured.seconds));
+        text += texts::StepVerdictAfter(verdictKey(r.verdict));
     }
     if (r.measured.partial)
-        text += texts::PartialStep;
+        text += texts::PartialAfter;
     std::cout << text << std::endl;
 }
 
@@ -426,8 +423,8 @@ int StrokeTest::breakOff(const std::string& why, const char* result) {
             }
         }
     }
-    std::cerr << (confirmed ? std::string(texts::StopConfirmed)
-                        : texts::StopNotConfirmed(StopDeadlineSeconds))
+    std::cerr << (confirmed ? texts::StopConfirmedSaid
+                        : texts::StopNotConfirmedSaid(StopDeadlineSeconds))
               << std::endl;
     summary(result, why, confirmed);
     return confirmed ? ExitNoUnit : ExitPortFailed;

@@ -5,7 +5,7 @@
 # test. (tools/package-proof.sh installs the tools it needs itself.)
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev
-          libmodbus-dev libcli11-dev nlohmann-json3-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
+          libmodbus-dev libcli11-dev nlohmann-json3-dev libkainjow-mustache-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
           help2man bash-completion chromium poppler-utils zlib1g-dev)
 # Further packages that one task needs (the fuzzers' clang, say) come as arguments.
 packages+=("$@")

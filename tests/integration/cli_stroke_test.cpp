@@ -191,7 +191,7 @@ TEST_F(StrokeOnSim, TwoCyclesFromTheOpenPositionInText) {
           R"(Цикл 2\. Открытие, Доход до КВО: 0,\d\d с; Время дохода до КВО \(3\.\.\.255 c\): 30 с, )"
           R"(запас 29,\d\d с - в норме)",
           R"(Цикл 2\. Открытие, Дожим открытия: 0,0\d с; Время дожима на открытие \(0\.\.\.255 c\): )"
-          R"(0 с - соответствует заданному)",
+          R"(0 с - в норме)",
           R"(Итог испытания хода: выполнено циклов 2 из 2\.)"})
         EXPECT_TRUE(std::regex_search(r.out, std::regex(line))) << line << "\n" << r.out;
     EXPECT_EQ(writes().size(), 4u);
@@ -227,7 +227,7 @@ TEST_F(StrokeOnSim, CtrlCMidStrokeStopsTheValveAndSaysSo) {
     EXPECT_NE(r.err.find("Испытание хода прервано: остановлено оператором (Ctrl+C)."),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("Команда Стоп подтверждена: соленоиды выключены."), std::string::npos)
+    EXPECT_NE(r.err.find("Стоп подтвержден: соленоиды выключены."), std::string::npos)
         << r.err;
     const auto w = writes();
     ASSERT_EQ(w.size(), 2u);
@@ -248,7 +248,7 @@ TEST_F(StrokeOnSim, AUnitThatTakesTheCommandButDoesNotMoveIsStopped) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("Испытание хода прервано: блок не начал движение."), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("Команда Стоп подтверждена"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Стоп подтвержден:"), std::string::npos) << r.err;
     const auto lines = jsonLines(r.out);
     ASSERT_EQ(lines.size(), 1u) << r.out;
     EXPECT_EQ(lines[0]["result"], "failed");
@@ -266,7 +266,7 @@ TEST_F(StrokeOnSim, ALostLineMidStrokeIsSaidPlainly) {
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("Испытание хода прервано: Ошибка связи с блоком."), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("КОМАНДА СТОП НЕ ПОДТВЕРЖДЕНА за 5 с: кран может продолжать движение!"),
+    EXPECT_NE(r.err.find("ВНИМАНИЕ! Стоп не подтвержден за 5 с: кран может продолжать движение!"),
               std::string::npos)
         << r.err;
 }

@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/linetable.h"
 #include "cli/record.h"
 #include "cli/reportdata.h"
 #include "cli/reporthtml.h"
+#include "cli/reporttemplates.h"
 
 namespace {
 
@@ -135,12 +137,12 @@ TEST(ReportVerdict, FromTheRecordsOfOneUnit) {
          Verdict::Remarks, "испытание хода не выполнено"},
         {"a stop not confirmed before the first step ended",
          seen + std::vector<json>{session(100, "stroke-test"), end(101, 4, "stopped", false)},
-         Verdict::Unfit, "стоп не подтвержден"},
+         Verdict::Unfit, "Стоп не подтвержден блоком"},
         {"a stop not confirmed",
          seen + std::vector<json>{session(100, "stroke-test"),
                                   step(101, 4, "open", "leave", 1, 10, "fits"),
                                   end(102, 4, "stopped", false)},
-         Verdict::Unfit, "стоп не подтвержден"},
+         Verdict::Unfit, "Стоп не подтвержден блоком"},
         {"a test stopped by the operator",
          seen + std::vector<json>{session(100, "stroke-test"),
                                   step(101, 4, "open", "leave", 1, 10, "fits"),
@@ -387,11 +389,37 @@ TEST(ReportHtml, EscapesWhatTheRecordsBringAndFetchesNothing) {
     for (const char* outside : {"<script", "<img", "<link", "<iframe", "<object",
                                 "src=", "href=", "url(", "@import", "@font-face"})
         EXPECT_EQ(whole.find(outside), std::string::npos) << outside;
+    // The templates put every value through the escaping: none of them is written as it is
+    // ({{{x}}}, {{&x}}), and no tag changes the delimiters to hide one.
+    for (const std::string& page : {zcli::templates::Report(), zcli::templates::ReportTimeline()})
+        for (const char* raw : {"{{{", "{{&", "{{="})
+            EXPECT_EQ(page.find(raw), std::string::npos) << raw;
 
     // The changed parameter is marked, the others are not.
     EXPECT_NE(html.find("<tr class=\"changed\"><td class=\"num\">15</td>"), std::string::npos);
     EXPECT_EQ(html.find("<tr class=\"changed\"><td class=\"num\">13</td>"), std::string::npos);
     EXPECT_EQ(zcli::DisplayTime("2026-12-14T09:05:07.123+03:00"), "14.12.2026 09:05:07");
+}
+
+// The terminal's line table and the document name a unit's firmware and line health with the
+// same words, so that a figure read on site is found again in the record.
+TEST(ReportHtml, SaysTheLineHealthInTheWordsOfTheLineTable) {
+    std::vector<zcli::RecordLine> day;
+    std::string error;
+    ASSERT_TRUE(zcli::ReadRecordLines(readFixture("line-day.jsonl"), "day", day, error));
+    zcli::ReportData data;
+    ASSERT_TRUE(zcli::BuildReport(day, data, error));
+    const std::string html = zcli::ReportHtml(data);
+    zsession::LineUnit unit;
+    unit.address = 3;
+    zcli::LineTable table;
+    const std::string header = table.render({unit}, 0).front();
+    for (const char* word :
+         {"Версия ПО", "Обменов", "Без ответа", "Ошибка CRC", "Неверный ответ"}) {
+        EXPECT_NE(header.find(word), std::string::npos) << word << "\n" << header;
+        EXPECT_NE(html.find(std::string("<th class=\"num\">") + word + "</th>"), std::string::npos)
+            << word;
+    }
 }
 
 } // namespace

@@ -248,6 +248,10 @@ inline std::string AdapterLost(const std::string& reason, const std::string& por
 inline std::string AdapterBack(const std::string& port) {
     return "Порт " + port + " снова открыт, опрос линии продолжается.";
 }
+// The last row of a table taller than the terminal's window.
+inline std::string RowsLeftOut(std::size_t rows) {
+    return "Не поместилось строк: " + std::to_string(rows) + " (увеличьте окно терминала).";
+}
 inline std::string AdapterAway(const std::string& port) {
     return "Порт " + port + " недоступен, ожидание...";
 }

@@ -25,6 +25,8 @@ bool OutputIsTerminal();
 // The width of the terminal or console that standard output shows on, in characters; 0 when
 // it is not one (a file or a pipe) or the system does not tell.
 int TerminalColumns();
+// The rows of the terminal's visible window; 0 when unknown.
+int TerminalRows();
 
 // Sleeps for the poll period; false when a stop came in meanwhile (or before, since the last
 // pause that saw one). PollPause(0) only asks whether a stop came.

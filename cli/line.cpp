@@ -133,6 +133,15 @@ class LineView {
         std::vector<std::string> lines = m_table.render(m_poller.units(), TerminalColumns());
         if (m_adapterAway)
             lines.push_back(texts::AdapterAway(m_target.port));
+        // The table is redrawn by moving the cursor up over it, which cannot go above the top of
+        // the window: what does not fit is left out, and said so on the last row.
+        const int rows = TerminalRows();
+        if (rows > 1 && lines.size() >= static_cast<std::size_t>(rows)) {
+            const std::size_t kept = static_cast<std::size_t>(rows) - 2;
+            const std::size_t left = lines.size() - kept;
+            lines.resize(kept);
+            lines.push_back(texts::RowsLeftOut(left));
+        }
         std::string out = rewind();
         for (const std::string& l : lines)
             out += l + "\033[K\n";

@@ -1,5 +1,6 @@
 #include "cli/record.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <iostream>
@@ -165,7 +166,19 @@ std::optional<long long> RecordTimeMs(const std::string& s) {
 }
 
 bool ReadRecordLines(const std::string& text, const std::string& file, std::vector<RecordLine>& out,
-                     std::string& error) {
+                     std::string& error, std::vector<std::string>* warnings) {
+    // Every line the writer finished ends with a line feed.
+    if (!text.empty() && text.back() != '\n') {
+        const std::size_t start = text.rfind('\n') + 1; // 0 when there is only the one line
+        if (nlohmann::json::parse(text.substr(start), nullptr, false).is_discarded()) {
+            if (warnings) {
+                const int number = static_cast<int>(
+                    std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1);
+                warnings->push_back(reporttexts::AtLine(file, number) + reporttexts::TornLastLine);
+            }
+            return ReadRecordLines(text.substr(0, start), file, out, error, warnings);
+        }
+    }
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {

@@ -89,8 +89,10 @@ struct RecordLine {
 
 // Reads the record lines of one file's text (blank lines are passed over). False, with `error`
 // naming the file and the line, at the first line that is not a record of this program or is
-// of a format version this reader does not know.
+// of a format version this reader does not know. A last line cut off before its end (the
+// writer stopped mid-line: a crash, a full disk, a pulled plug) is passed over, with a warning
+// in `warnings`: everything written before it still counts.
 bool ReadRecordLines(const std::string& text, const std::string& file, std::vector<RecordLine>& out,
-                     std::string& error);
+                     std::string& error, std::vector<std::string>* warnings = nullptr);
 
 } // namespace zcli

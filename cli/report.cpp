@@ -62,7 +62,11 @@ int RunReport(bool json, const ReportRequest& request) {
             continue;
         }
         std::string error;
-        if (!ReadRecordLines(text, file, lines, error)) {
+        std::vector<std::string> warnings;
+        const bool read = ReadRecordLines(text, file, lines, error, &warnings);
+        for (const std::string& w : warnings)
+            std::cerr << w << "\n";
+        if (!read) {
             std::cerr << error << "\n";
             return ExitBadUsage;
         }

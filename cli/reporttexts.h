@@ -18,6 +18,8 @@ inline std::string AtLine(const std::string& file, int line) {
     return "Файл " + file + ", строка " + std::to_string(line) + ": ";
 }
 inline constexpr const char* NotARecord = "это не строка протокола zrt1ctl (--record).";
+inline constexpr const char* TornLastLine =
+    "последняя строка оборвана (запись прервалась) и пропущена.";
 inline std::string UnknownFormat(const std::string& format, int known) {
     return "формат протокола " + format + " не поддерживается (поддерживается " +
            std::to_string(known) + ").";

@@ -289,6 +289,24 @@ TEST(ReportReader, RefusesWhatIsNotARecordNamingFileAndLine) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 
+    // A last line the writer did not finish (no line feed, not JSON) is passed over with a
+    // warning; the same line in the middle, or a finished last line that is broken, is refused.
+    {
+        const std::string torn = good.substr(0, good.size() / 2);
+        std::vector<zcli::RecordLine> lines;
+        std::vector<std::string> warnings;
+        std::string error;
+        EXPECT_TRUE(zcli::ReadRecordLines(good + "\n" + good + "\n" + torn, "day.jsonl", lines,
+                                          error, &warnings))
+            << error;
+        EXPECT_EQ(lines.size(), 2u);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind("Файл day.jsonl, строка 3: ", 0), 0u) << warnings[0];
+        lines.clear();
+        EXPECT_FALSE(zcli::ReadRecordLines(good + "\n" + torn + "\n", "day.jsonl", lines, error));
+        EXPECT_FALSE(zcli::ReadRecordLines(torn + "\n" + good + "\n", "day.jsonl", lines, error));
+    }
+
     // A known kind without a field it needs is refused when the model is built.
     std::vector<zcli::RecordLine> lines;
     std::string error;

@@ -26,8 +26,8 @@ std::string runLine(const std::string& port, int units, double seconds) {
     if (pid == 0) {
         dup2(fd, STDOUT_FILENO);
         const std::string list = "1-" + std::to_string(units);
-        execl(ZRT1CTL_PATH, "zrt1ctl", "line", "--port", port.c_str(), "-a", list.c_str(),
-              "--json", static_cast<char*>(nullptr));
+        execl(ZRT1CTL_PATH, "zrt1ctl", "line", "--port", port.c_str(), "-a", list.c_str(), "--json",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     usleep(static_cast<useconds_t>(seconds * 1e6));

@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     std::map<std::string, std::vector<double>> errorsByStep; // |error| in ms
     std::vector<double> all;
     bool complete = true;
-    std::printf("%-8s %-6s %-7s %-6s %10s %10s %9s\n", "stroke", "cycle", "move", "step",
-                "true s", "measured", "error ms");
+    std::printf("%-8s %-6s %-7s %-6s %10s %10s %9s\n", "stroke", "cycle", "move", "step", "true s",
+                "measured", "error ms");
     for (const double stroke : strokes) {
         ztest::PortMapDir dir;
         const std::string edges = dir.configHome() + "/edges.log";
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
         std::snprintf(travel, sizeof travel, "%d=%g", Unit, stroke);
         // Hold-on 1 s each way, the shortest pause between moves.
         ztest::SimProcess sim({"--unit", std::to_string(Unit), "--travel-at", travel, "--pace",
-                               "--com", "1", "--edge-log", edges, "--set", "17=1", "--set",
-                               "18=1", "--set", "19=3"});
+                               "--com", "1", "--edge-log", edges, "--set", "17=1", "--set", "18=1",
+                               "--set", "19=3"});
         if (!sim.started()) {
             std::fprintf(stderr, "zrt1-sim: %s\n", sim.error().c_str());
             return 1;
@@ -140,9 +140,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
             const double error = (m["seconds"].get<double>() - truth[i].seconds) * 1000;
-            std::printf("%-8g %-6d %-7s %-6s %10.6f %10.3f %+9.1f\n", stroke,
-                        m["cycle"].get<int>(), truth[i].direction.c_str(), truth[i].step.c_str(),
-                        truth[i].seconds, m["seconds"].get<double>(), error);
+            std::printf("%-8g %-6d %-7s %-6s %10.6f %10.3f %+9.1f\n", stroke, m["cycle"].get<int>(),
+                        truth[i].direction.c_str(), truth[i].step.c_str(), truth[i].seconds,
+                        m["seconds"].get<double>(), error);
             errorsByStep[truth[i].step].push_back(std::fabs(error));
             all.push_back(std::fabs(error));
         }

@@ -100,7 +100,8 @@ inline std::string AddressListOptionHelp() {
 }
 inline constexpr const char* RecordOptionHelp =
     "дописать в файл протокол (строки JSON) того, что прочитано, записано и измерено";
-inline constexpr const char* YesOptionHelp = "выполнить: без этого только сказать, что будет сделано";
+inline constexpr const char* YesOptionHelp =
+    "выполнить: без этого только сказать, что будет сделано";
 inline constexpr const char* FirstOptionHelp =
     "первое движение, когда кран не стоит на концевом выключателе";
 constexpr int MaxStrokeCycles = 100;
@@ -278,9 +279,9 @@ inline std::string UnitSummary(int polls, int failed, std::uint32_t exchanges,
                                std::uint32_t timeouts, std::uint32_t badCrc,
                                std::uint32_t wrongShape) {
     return "опросов " + std::to_string(polls) + ", неудачных " + std::to_string(failed) +
-           "; обменов " + std::to_string(exchanges) + ", без ответа " +
-           std::to_string(timeouts) + ", с ошибкой CRC " + std::to_string(badCrc) +
-           ", с неверным ответом " + std::to_string(wrongShape);
+           "; обменов " + std::to_string(exchanges) + ", без ответа " + std::to_string(timeouts) +
+           ", с ошибкой CRC " + std::to_string(badCrc) + ", с неверным ответом " +
+           std::to_string(wrongShape);
 }
 inline std::string ResponseTimes(const std::string& median, const std::string& max) {
     return "; время ответа: медиана " + median + " мс, наибольшее " + max + " мс";
@@ -339,12 +340,13 @@ inline std::string FirstMoveGoesNowhere(const std::string& state, const std::str
 inline constexpr const char* ValveState = "Кран: ";
 // "Испытание хода: Открыть, затем Закрыть; циклов: 2. Кран будет перемещен."
 inline std::string StrokePlan(const std::string& first, const std::string& second, int cycles) {
-    return "Испытание хода: " + first + ", затем " + second + "; циклов: " +
-           std::to_string(cycles) + ". Кран будет перемещен.";
+    return "Испытание хода: " + first + ", затем " + second +
+           "; циклов: " + std::to_string(cycles) + ". Кран будет перемещен.";
 }
 inline constexpr const char* StrokePlanLimits = "Параметры блока:";
 inline constexpr const char* ConfirmWithYes = "Чтобы выполнить, добавьте --yes.";
-inline constexpr const char* StrokeStarted = "Испытание хода; Ctrl+C - остановить кран и завершить.";
+inline constexpr const char* StrokeStarted =
+    "Испытание хода; Ctrl+C - остановить кран и завершить.";
 inline std::string CycleLabel(int cycle) {
     return "Цикл " + std::to_string(cycle) + ". ";
 }
@@ -363,11 +365,13 @@ inline constexpr const char* StepTooLong = "шаг длится дольше п�
 inline constexpr const char* OtherSolenoidOn = "включился соленоид обратного направления";
 inline constexpr const char* LocalModeOn = "блок перешел в местный режим управления";
 inline constexpr const char* BackOnStartSwitch = "кран вернулся на исходный концевой выключатель";
-inline constexpr const char* LeftTargetSwitch = "кран сошел с концевого выключателя во время дожима";
+inline constexpr const char* LeftTargetSwitch =
+    "кран сошел с концевого выключателя во время дожима";
 inline constexpr const char* SolenoidOffOnTheWay = "соленоид выключился до концевого выключателя";
 inline constexpr const char* StartedByItself = "кран начал движение без команды";
 inline constexpr const char* UnitGaveUp = "блок прервал движение: ";
-inline constexpr const char* ResetHint = "Чтобы снять защиту блока, пошлите команду reset (Сброс защит).";
+inline constexpr const char* ResetHint =
+    "Чтобы снять защиту блока, пошлите команду reset (Сброс защит).";
 inline std::string StrokeBrokenOff(const std::string& why) {
     return "Испытание хода прервано: " + why + ".";
 }
@@ -389,8 +393,7 @@ inline std::string StrokeStepSummary(const std::string& direction, const std::st
            std::to_string(limit) + " с";
 }
 inline std::string SuggestHeading(const std::string& margin) {
-    return "Предлагаемые пределы (наибольшее время плюс запас " + margin +
-           "), не записаны в блок:";
+    return "Предлагаемые пределы (наибольшее время плюс запас " + margin + "), не записаны в блок:";
 }
 inline constexpr const char* SuggestHowToWrite = "Записать их: ";
 

@@ -60,9 +60,12 @@ double tenths(double ms) {
 }
 
 nlohmann::json healthJson(const zsession::LineHealth& h) {
-    return {{"exchanges", h.exchanges()},      {"timeouts", h.timeouts()},
-            {"bad_crc", h.badCrc()},           {"wrong_shape", h.wrongShape()},
-            {"median_ms", tenths(h.medianMs())}, {"max_ms", tenths(h.maxMs())}};
+    return {{"exchanges", h.exchanges()},
+            {"timeouts", h.timeouts()},
+            {"bad_crc", h.badCrc()},
+            {"wrong_shape", h.wrongShape()},
+            {"median_ms", tenths(h.medianMs())},
+            {"max_ms", tenths(h.maxMs())}};
 }
 
 class LineView {
@@ -83,8 +86,9 @@ class LineView {
     void stepped(zsession::LineUnit& u, const zsession::LineStep& step) {
         const std::size_t i = static_cast<std::size_t>(&u - m_poller.units().data());
         if (step.lost)
-            unitEvent(u.address, texts::UnitLost(u.lastError), {{"event", "lost"}, {"reason", u.lastError}},
-                      "lost", {{"reason", u.lastError}});
+            unitEvent(u.address, texts::UnitLost(u.lastError),
+                      {{"event", "lost"}, {"reason", u.lastError}}, "lost",
+                      {{"reason", u.lastError}});
         if (step.refused) {
             const std::string reason = zsession::texts::VersionRefused(u.version);
             unitEvent(u.address, reason,

@@ -178,11 +178,11 @@ std::size_t ShownWidth(const std::string& text) {
 std::vector<std::string> LineTable::render(const std::vector<zsession::LineUnit>& units,
                                            int columns) {
     const std::vector<std::string> header = {
-        texts::ColumnAddress,     texts::ColumnFirmware,    texts::ColumnValveState,
-        texts::ColumnIndications, texts::ColumnLastCommand, texts::ColumnCommands,
+        texts::ColumnAddress,         texts::ColumnFirmware,    texts::ColumnValveState,
+        texts::ColumnIndications,     texts::ColumnLastCommand, texts::ColumnCommands,
         texts::ColumnSetpointChanges, texts::ColumnFailedPolls, texts::ColumnExchanges,
-        texts::ColumnTimeouts,    texts::ColumnBadCrc,      texts::ColumnWrongShape,
-        texts::ColumnResponse,    texts::ColumnPeriod};
+        texts::ColumnTimeouts,        texts::ColumnBadCrc,      texts::ColumnWrongShape,
+        texts::ColumnResponse,        texts::ColumnPeriod};
     std::vector<Row> rows;
     // The cells of each row with the indications by caption, whichever way they are shown: what
     // a change is judged by, so that a change of the layout is none.
@@ -229,8 +229,8 @@ std::vector<std::string> LineTable::render(const std::vector<zsession::LineUnit>
                 const bool last = c + 1 == cells.size();
                 std::string text = cells[c];
                 const std::size_t pad = last ? 0 : widths[c] - ShownWidth(text);
-                std::string padded = leftAligned(c) ? text + std::string(pad, ' ')
-                                                    : std::string(pad, ' ') + text;
+                std::string padded =
+                    leftAligned(c) ? text + std::string(pad, ' ') : std::string(pad, ' ') + text;
                 if (before && marked(c) && (*before)[c] != keys[r - 1][c] && !text.empty())
                     padded = MarkOn + padded + MarkOff;
                 line += (c ? "  " : "") + padded;
@@ -251,12 +251,14 @@ std::vector<std::string> LineTable::render(const std::vector<zsession::LineUnit>
         if (!shown.empty()) {
             lines.push_back(texts::LegendHeading);
             for (int n : shown) {
-                const bool abnormal = n <= static_cast<int>(std::size(zdevice::AbnormalIndications));
+                const bool abnormal =
+                    n <= static_cast<int>(std::size(zdevice::AbnormalIndications));
                 const char* caption =
                     abnormal ? zdevice::AbnormalIndications[n - 1].caption
-                             : zdevice::BlockReasonIndications
-                                   [n - 1 - static_cast<int>(std::size(zdevice::AbnormalIndications))]
-                                       .caption;
+                             : zdevice::BlockReasonIndications[n - 1 -
+                                                               static_cast<int>(std::size(
+                                                                   zdevice::AbnormalIndications))]
+                                   .caption;
                 lines.push_back("  " + std::to_string(n) + "  " + caption);
             }
         }

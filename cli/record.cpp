@@ -57,8 +57,9 @@ void Record::session(const char* command, const std::string& port) {
 
 void Record::unit(int address, const zsession::PollState& state, const char* when) {
     if (std::string(when) == "before")
-        write("identity", address,
-              {{"firmware", state.FeatureLevel}, {"dip", DipJson(state.Regs[zdevice::RegDipWord])}});
+        write(
+            "identity", address,
+            {{"firmware", state.FeatureLevel}, {"dip", DipJson(state.Regs[zdevice::RegDipWord])}});
     write("parameters", address,
           {{"when", when}, {"values", ParameterValues(state.Regs, state.SetpointCount)}});
 }
@@ -81,7 +82,8 @@ std::string RecordTime() {
     // The offset from UTC as the difference of the two broken-down times, in minutes; the
     // system's own %z is not the same on every C library.
     utc.tm_isdst = local.tm_isdst;
-    const long offset = static_cast<long>(std::difftime(std::mktime(&local), std::mktime(&utc))) / 60;
+    const long offset =
+        static_cast<long>(std::difftime(std::mktime(&local), std::mktime(&utc))) / 60;
     const int a = static_cast<int>((offset < 0 ? -offset : offset) % (24 * 60));
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d",
@@ -173,7 +175,9 @@ bool ReadRecordLines(const std::string& text, const std::string& file, std::vect
         if (nlohmann::json::parse(text.substr(start), nullptr, false).is_discarded()) {
             if (warnings) {
                 const int number = static_cast<int>(
-                    std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1);
+                    std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start),
+                               '\n') +
+                    1);
                 warnings->push_back(reporttexts::AtLine(file, number) + reporttexts::TornLastLine);
             }
             return ReadRecordLines(text.substr(0, start), file, out, error, warnings);
@@ -197,7 +201,7 @@ bool ReadRecordLines(const std::string& text, const std::string& file, std::vect
         if (!d.contains("format") || d["format"] != RecordFormatVersion) {
             error = reporttexts::AtLine(file, number) +
                     reporttexts::UnknownFormat(d.contains("format") ? d["format"].dump() : "?",
-                                         RecordFormatVersion);
+                                               RecordFormatVersion);
             return false;
         }
         const auto time = d.contains("time") && d["time"].is_string()

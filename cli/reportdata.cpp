@@ -334,11 +334,11 @@ void judgeStrokeTest(const StrokeTest& t, std::vector<Ground>& g) {
         const bool unfit = s.verdict == "exceeded" || s.verdict == "differs";
         if (!unfit && s.verdict != "tight")
             continue;
-        g.push_back(
-            {unfit ? Verdict::Unfit : Verdict::Remarks,
-             reporttexts::GroundStep(DirectionCaption(s.direction), StepCaption(s.step, s.direction),
-                               StepVerdictCaption(s.verdict), Seconds(s.seconds),
-                               s.limit ? std::to_string(*s.limit) : "?")});
+        g.push_back({unfit ? Verdict::Unfit : Verdict::Remarks,
+                     reporttexts::GroundStep(DirectionCaption(s.direction),
+                                             StepCaption(s.step, s.direction),
+                                             StepVerdictCaption(s.verdict), Seconds(s.seconds),
+                                             s.limit ? std::to_string(*s.limit) : "?")});
     }
     if (!t.end) {
         g.push_back({Verdict::Remarks, reporttexts::GroundNoStrokeEnd});
@@ -784,7 +784,7 @@ bool ReportFromJson(const json& doc, ReportData& out, std::string& error) {
     }
     if (!doc.contains("format") || doc["format"] != ReportDataVersion) {
         error = reporttexts::ReportDataFormat(doc.contains("format") ? doc["format"].dump() : "?",
-                                        ReportDataVersion);
+                                              ReportDataVersion);
         return false;
     }
     out.start = f.optText("start");

@@ -204,8 +204,8 @@ void StrokeTest::lineGap() {
 bool StrokeTest::fastPoll(zsession::FastSample& out) {
     zlink::ModbusSession& s = m_link.session;
     const double sent = now();
-    const int r = zlink::ReadHoldingRegisters(s, s.hComm, zsession::FastPollFirst,
-                                              zsession::FastPollCount);
+    const int r =
+        zlink::ReadHoldingRegisters(s, s.hComm, zsession::FastPollFirst, zsession::FastPollCount);
     if (r == zsession::FastPollCount) {
         m_failedInRow = 0;
         out.at = zsession::TakenAt(sent, zsession::ReadRequestBytes);
@@ -231,11 +231,11 @@ bool StrokeTest::fastPoll(zsession::FastSample& out) {
 int StrokeTest::sendRecorded(std::uint16_t value, zsession::LinkStatus& status) {
     status = zsession::SendCommand(m_link.session, value);
     const bool ok = status == zsession::LinkStatus::Done;
-    m_record.write("command", m_address,
-                   {{"command", commandKey(value)},
-                    {"confirmed", ok},
-                    {"error", ok ? nlohmann::json(nullptr)
-                                 : nlohmann::json(m_link.session.LastError)}});
+    m_record.write(
+        "command", m_address,
+        {{"command", commandKey(value)},
+         {"confirmed", ok},
+         {"error", ok ? nlohmann::json(nullptr) : nlohmann::json(m_link.session.LastError)}});
     return ok ? ExitDone : m_link.exitFor(status);
 }
 
@@ -250,8 +250,7 @@ double StrokeTest::allowance(const zsession::StrokeProbe& probe,
     case MoveState::Commanded: {
         const bool waiting =
             s.detailed == zdevice::StepWaiting + (dir > 0 ? 0 : zdevice::ClosingStepOffset);
-        return waiting ? param(zdevice::PauseSetpointSlot) + StepGraceSeconds
-                       : StartGraceSeconds;
+        return waiting ? param(zdevice::PauseSetpointSlot) + StepGraceSeconds : StartGraceSeconds;
     }
     case MoveState::Leaving:
         return limitOf(StrokeStep::Leave);
@@ -282,11 +281,10 @@ void StrokeTest::report(const StepResult& r) {
         PrintJson(line);
         return;
     }
-    std::string text = texts::CycleLabel(r.cycle) +
-                       texts::Stroke(directionCaption(r.direction),
-                                     stepCaption(r.measured.step, r.direction),
-                                     Seconds(r.measured.seconds),
-                                     zdevice::SetpointSlots[slot].caption, r.limit);
+    std::string text =
+        texts::CycleLabel(r.cycle) +
+        texts::Stroke(directionCaption(r.direction), stepCaption(r.measured.step, r.direction),
+                      Seconds(r.measured.seconds), zdevice::SetpointSlots[slot].caption, r.limit);
     if (r.verdict == Verdict::Off) {
         text += texts::LimitOff;
     } else {
@@ -366,8 +364,8 @@ StrokeTest::MoveEnd StrokeTest::move(int cycle, int dir) {
             break;
         }
         if (s.at - probe.stateSince() > allowance(probe, s)) {
-            m_why = probe.state() == MoveState::Commanded ? texts::MoveNotStarted
-                                                                 : texts::StepTooLong;
+            m_why =
+                probe.state() == MoveState::Commanded ? texts::MoveNotStarted : texts::StepTooLong;
             return MoveEnd::BrokenOff;
         }
     }
@@ -376,8 +374,8 @@ StrokeTest::MoveEnd StrokeTest::move(int cycle, int dir) {
 // Polls as the window does until `until`, watching that the valve stays put.
 bool StrokeTest::waitPause(double until) {
     while (now() < until) {
-        const int ms = static_cast<int>(std::min(
-            static_cast<double>(zsession::PollPeriodMs), std::max(0.0, (until - now()) * 1000)));
+        const int ms = static_cast<int>(std::min(static_cast<double>(zsession::PollPeriodMs),
+                                                 std::max(0.0, (until - now()) * 1000)));
         if (!PollPause(ms)) {
             m_why = texts::StopRequested;
             return false;
@@ -408,8 +406,7 @@ int StrokeTest::breakOff(const std::string& why, const char* result) {
             while (now() < seeUntil) {
                 lineGap();
                 zsession::FastSample s;
-                if (fastPoll(s) &&
-                    !(s.io & (zdevice::IoOpenSolenoid | zdevice::IoCloseSolenoid))) {
+                if (fastPoll(s) && !(s.io & (zdevice::IoOpenSolenoid | zdevice::IoCloseSolenoid))) {
                     confirmed = true;
                     break;
                 }
@@ -424,7 +421,7 @@ int StrokeTest::breakOff(const std::string& why, const char* result) {
         }
     }
     std::cerr << (confirmed ? texts::StopConfirmedSaid
-                        : texts::StopNotConfirmedSaid(StopDeadlineSeconds))
+                            : texts::StopNotConfirmedSaid(StopDeadlineSeconds))
               << std::endl;
     summary(result, why, confirmed);
     return confirmed ? ExitNoUnit : ExitPortFailed;
@@ -532,19 +529,16 @@ void StrokeTest::summary(const char* result, const std::optional<std::string>& r
 }
 
 int StrokeTest::run(int firstDir) {
-    m_last = {now(), m_link.state.Regs[zdevice::RegIo],
-              m_link.state.Regs[zdevice::RegValveStateDetailed],
-              m_link.state.Regs[zdevice::RegValveStateShort],
-              m_link.state.Regs[zdevice::RegAbnormal]};
+    m_last = {
+        now(), m_link.state.Regs[zdevice::RegIo], m_link.state.Regs[zdevice::RegValveStateDetailed],
+        m_link.state.Regs[zdevice::RegValveStateShort], m_link.state.Regs[zdevice::RegAbnormal]};
     if (!m_json)
         std::cout << texts::StrokeStarted << std::endl;
     double pauseUntil = 0;
     for (int cycle = 1; cycle <= m_request.cycles; ++cycle) {
         for (int dir : {firstDir, -firstDir}) {
             if (pauseUntil > 0 && !waitPause(pauseUntil))
-                return breakOff(*m_why, m_why == texts::StopRequested
-                                                   ? "stopped"
-                                                   : "failed");
+                return breakOff(*m_why, m_why == texts::StopRequested ? "stopped" : "failed");
             const MoveEnd end = move(cycle, dir);
             if (end == MoveEnd::Failed) {
                 std::cerr << texts::StrokeBrokenOff(*m_why) << "\n"
@@ -553,8 +547,7 @@ int StrokeTest::run(int firstDir) {
                 return ExitNoUnit;
             }
             if (end == MoveEnd::BrokenOff)
-                return breakOff(*m_why,
-                                m_why == texts::StopRequested ? "stopped" : "failed");
+                return breakOff(*m_why, m_why == texts::StopRequested ? "stopped" : "failed");
             // The unit's own pause after a command runs from the end of the move.
             pauseUntil = m_last.at + param(zdevice::PauseSetpointSlot) + PauseRoomSeconds;
         }
@@ -568,8 +561,8 @@ int StrokeTest::run(int firstDir) {
 std::optional<std::string> refusal(const zsession::PollState& state) {
     const auto& regs = state.Regs;
     if (state.FeatureLevel >= 3 && (regs[zdevice::RegIo] & zdevice::IoLocalControl))
-        return std::string(texts::LocalModeRefusal) + " (" +
-               zdevice::IoIndications[15].caption + ")";
+        return std::string(texts::LocalModeRefusal) + " (" + zdevice::IoIndications[15].caption +
+               ")";
     const zsession::StatusView view = zsession::ViewStatus(regs, state.FeatureLevel);
     std::string blocking;
     for (const zsession::GroupView& g : view.groups) {
@@ -618,8 +611,9 @@ int RunStrokeTest(const Target& target, bool json, const StrokeRequest& request)
     }
     const auto refuse = [&](const std::string& why) {
         std::cerr << why << std::endl;
-        record.write("stroke_end", target.address,
-                     {{"cycles", 0}, {"result", "failed"}, {"reason", why}, {"stop_confirmed", nullptr}});
+        record.write(
+            "stroke_end", target.address,
+            {{"cycles", 0}, {"result", "failed"}, {"reason", why}, {"stop_confirmed", nullptr}});
         return ExitNoUnit;
     };
     if (const auto why = refusal(link.state))
@@ -631,8 +625,8 @@ int RunStrokeTest(const Target& target, bool json, const StrokeRequest& request)
     if (firstDir == 0 && fromSwitch == 0)
         return refuse(texts::PositionUnknown(ValveStateText(2, state)));
     if (firstDir != 0 && fromSwitch != 0 && firstDir != fromSwitch)
-        return refuse(texts::FirstMoveGoesNowhere(ValveStateText(2, state),
-                                                  commandCaption(fromSwitch)));
+        return refuse(
+            texts::FirstMoveGoesNowhere(ValveStateText(2, state), commandCaption(fromSwitch)));
     if (firstDir == 0)
         firstDir = fromSwitch;
 
@@ -654,10 +648,10 @@ int RunStrokeTest(const Target& target, bool json, const StrokeRequest& request)
                       << "\n"
                       << texts::StrokePlanLimits << "\n";
             for (int slot = 0; slot <= 6; ++slot)
-                std::cout << "  " << zdevice::SetpointSlots[slot].caption << " "
-                          << link.state.Regs[static_cast<std::size_t>(
-                                 zdevice::SetpointSlots[slot].reg)]
-                          << "\n";
+                std::cout
+                    << "  " << zdevice::SetpointSlots[slot].caption << " "
+                    << link.state.Regs[static_cast<std::size_t>(zdevice::SetpointSlots[slot].reg)]
+                    << "\n";
             std::cout << texts::ConfirmWithYes << std::endl;
         }
         return ExitBadUsage;

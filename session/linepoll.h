@@ -11,8 +11,8 @@
 // The polling of a whole line: every unit in turn with the window's poll and failure rule, one
 // exchange after another as fast as the line allows. A unit that fails FailedPollLimit polls in
 // a row (a poll period apart, as the window polls) is lost and tried again every LineRetryMs; a
-// unit whose firmware is refused is read again at the same pace; the others go on meanwhile. Each unit keeps its own poll state and its
-// line health, fed by the frame trace of the session.
+// unit whose firmware is refused is read again at the same pace; the others go on meanwhile. Each
+// unit keeps its own poll state and its line health, fed by the frame trace of the session.
 namespace zsession {
 
 // The pause between a lost or refused unit's tries, in ms.
@@ -33,15 +33,15 @@ struct LineUnit {
     PollState state;
     UnitCondition condition = UnitCondition::Connecting;
     bool everAccepted = false;
-    unsigned version = 0;     // register 8 as last read, a refused one included
+    unsigned version = 0; // register 8 as last read, a refused one included
     // When the unit is polled again, on the caller's clock: after a failed poll a poll period
     // later, while lost or refused LineRetryMs later; 0 while it answers.
     double retryAt = 0;
-    int polls = 0;            // accepted polls
+    int polls = 0;              // accepted polls
     double firstAcceptedAt = 0; // the first and the last accepted poll, on the caller's clock
     double lastAcceptedAt = 0;
-    int failedPolls = 0;      // failed polls, all told
-    std::string lastError;    // the reason of the last failure
+    int failedPolls = 0;   // failed polls, all told
+    std::string lastError; // the reason of the last failure
     LineHealth health;
 };
 

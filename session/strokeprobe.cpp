@@ -114,7 +114,7 @@ Verdict JudgeLimit(double seconds, int limit, bool unitExceeded) {
         return Verdict::Exceeded;
     const double room = limit - seconds;
     return room < TightRoomShare * limit || room < TightRoomSeconds ? Verdict::Tight
-                                                                      : Verdict::Fits;
+                                                                    : Verdict::Fits;
 }
 
 Verdict JudgeHoldOn(double seconds, int setSeconds) {

@@ -62,11 +62,11 @@ enum class MoveState {
 // What a move saw that it does not explain.
 enum class Surprise {
     None,
-    OtherSolenoid,  // the solenoid of the opposite direction came on
-    LocalMode,      // the unit went into local control mode
-    BackOnStart,    // the valve returned onto the start limit switch
-    LeftTarget,     // the valve left the target limit switch during the hold-on
-    SolenoidOff,    // the solenoid went off before the target, with no indication of why
+    OtherSolenoid, // the solenoid of the opposite direction came on
+    LocalMode,     // the unit went into local control mode
+    BackOnStart,   // the valve returned onto the start limit switch
+    LeftTarget,    // the valve left the target limit switch during the hold-on
+    SolenoidOff,   // the solenoid went off before the target, with no indication of why
 };
 
 class StrokeProbe {

@@ -1,5 +1,6 @@
 // The frames of zrt1ctl's writes, and its search and line polling, against libmodbus's RTU
-// server, an independent slave, on a pseudo-terminal: zrt1ctl runs as a process on the slave end, the server on the master end.
+// server, an independent slave, on a pseudo-terminal: zrt1ctl runs as a process on the slave end,
+// the server on the master end.
 #include <csignal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

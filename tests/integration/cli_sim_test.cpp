@@ -1,6 +1,6 @@
 // zrt1ctl as a process against zrt1-sim on a pseudo-terminal mapped as COM1.
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -350,7 +350,8 @@ TEST_F(CtlOnSim, ScanWarnsOfADipAddressThatDiffers) {
               std::string::npos)
         << text.out;
     EXPECT_EQ(text.out.find("блок с адресом 5 ответил"), std::string::npos) << text.out;
-    const auto doc = json::parse(RunCtl({"scan", "--port", "COM1", "--timeout", "20", "--json"}).out);
+    const auto doc =
+        json::parse(RunCtl({"scan", "--port", "COM1", "--timeout", "20", "--json"}).out);
     ASSERT_EQ(doc["units"].size(), 2u);
     EXPECT_EQ(doc["units"][0]["dip_address_differs"], true);
     EXPECT_EQ(doc["units"][1]["dip_address_differs"], false);
@@ -362,7 +363,8 @@ std::vector<json> eventsOf(const std::string& out, const std::string& event, int
     std::istringstream lines(out);
     for (std::string l; std::getline(lines, l);) {
         const json j = json::parse(l, nullptr, false);
-        if (j.is_object() && j.value("event", "") == event && (unit == 0 || j.value("unit", 0) == unit))
+        if (j.is_object() && j.value("event", "") == event &&
+            (unit == 0 || j.value("unit", 0) == unit))
             found.push_back(j);
     }
     return found;
@@ -372,8 +374,8 @@ TEST_F(CtlOnSim, LineFollowsEachUnitLosesAndFindsOneAndRecordsIt) {
     // Unit 1 answers, unit 2's firmware is refused, nothing answers at 3.
     startSim({"--unit", "1:5", "--unit", "2:7", "--pace"});
     const std::string record = dir.configHome() + "/line.jsonl";
-    ztest::CtlProcess line({"line", "--port", "COM1", "-a", "1-3", "--timeout", "30", "--json",
-                            "--record", record});
+    ztest::CtlProcess line(
+        {"line", "--port", "COM1", "-a", "1-3", "--timeout", "30", "--json", "--record", record});
     ASSERT_TRUE(line.waitForOutput("\"event\":\"lost\"", 10000)) << line.out();
     // The whole line goes silent for a while: unit 1 is lost too, then found once it answers.
     ASSERT_TRUE(sim->pause());

@@ -63,31 +63,56 @@ TEST_F(StrokeOnSim, RefusesOrOnlyPlansWithoutMovingAnything) {
     };
     const Case cases[] = {
         {"firmware too new", {"--unit", "4:6"}, {"--yes"}, 1, "Версия ПО блока (6)"},
-        {"local mode", {"--unit", "4:3", "--local", "4"}, {"--yes"}, 1,
+        {"local mode",
+         {"--unit", "4:3", "--local", "4"},
+         {"--yes"},
+         1,
          "Испытание хода невозможно: блок в местном режиме управления (Режим внешнего упр. "
          "МЕСТНЫЙ)"},
         {"bit 15 below firmware 3 is no local mode",
-         {"--unit", "4:2", "--set", "1=0x8006"}, {}, 2,
+         {"--unit", "4:2", "--set", "1=0x8006"},
+         {},
+         2,
          "Испытание хода: Открыть, затем Закрыть; циклов: 1."},
-        {"blocked", {"--unit", "4", "--set", "5=0x1003"}, {"--yes"}, 1,
+        {"blocked",
+         {"--unit", "4", "--set", "5=0x1003"},
+         {"--yes"},
+         1,
          "команды блокированы: Нет питания соленоидов, Нет питания соленоидов 24 В"},
-        {"moving", {"--unit", "4", "--set", "3=2"}, {"--yes", "--first", "open"}, 1,
+        {"moving",
+         {"--unit", "4", "--set", "3=2"},
+         {"--yes", "--first", "open"},
+         1,
          "кран движется (Открытие)"},
         {"between the switches",
-         {"--unit", "4", "--set", "1=4", "--set", "2=5", "--set", "3=5"}, {"--yes"}, 1,
+         {"--unit", "4", "--set", "1=4", "--set", "2=5", "--set", "3=5"},
+         {"--yes"},
+         1,
          "Кран не стоит на концевом выключателе (Промежуточное); укажите первое движение"},
         {"between the switches, first move named",
          {"--unit", "4", "--set", "1=4", "--set", "2=5", "--set", "3=5"},
-         {"--first", "close", "--cycles", "3"}, 2,
+         {"--first", "close", "--cycles", "3"},
+         2,
          "Испытание хода: Закрыть, затем Открыть; циклов: 3."},
-        {"open valve", {"--unit", "4", "--set", "1=5", "--set", "3=3", "--set", "5=0x800"}, {},
-         2, "Испытание хода: Закрыть, затем Открыть"},
-        {"closed valve, first move to where it stands", {"--unit", "4"},
-         {"--yes", "--first", "close"}, 1,
+        {"open valve",
+         {"--unit", "4", "--set", "1=5", "--set", "3=3", "--set", "5=0x800"},
+         {},
+         2,
+         "Испытание хода: Закрыть, затем Открыть"},
+        {"closed valve, first move to where it stands",
+         {"--unit", "4"},
+         {"--yes", "--first", "close"},
+         1,
          "Кран уже в положении Закрыт; первое движение может быть только Открыть."},
-        {"closed valve, first move named as it would be", {"--unit", "4"}, {"--first", "open"},
-         2, "Испытание хода: Открыть, затем Закрыть"},
-        {"bad margin", {"--unit", "4"}, {"--yes", "--suggest", "20x"}, 2,
+        {"closed valve, first move named as it would be",
+         {"--unit", "4"},
+         {"--first", "open"},
+         2,
+         "Испытание хода: Открыть, затем Закрыть"},
+        {"bad margin",
+         {"--unit", "4"},
+         {"--yes", "--suggest", "20x"},
+         2,
          "Недопустимый запас: 20x"},
     };
     for (const Case& c : cases) {
@@ -112,8 +137,7 @@ TEST_F(StrokeOnSim, OneCycleTimedJudgedSuggestedAndRecorded) {
     startSim({"--unit", "4", "--travel", "2", "--set", "13=0", "--set", "14=3", "--set", "15=3",
               "--set", "16=4", "--set", "17=1", "--set", "18=0", "--set", "19=3"});
     const std::string recordFile = dir.configHome() + "/record.jsonl";
-    const auto r = RunCtl(
-        stroke({"--yes", "--json", "--suggest", "2s", "--record", recordFile}));
+    const auto r = RunCtl(stroke({"--yes", "--json", "--suggest", "2s", "--record", recordFile}));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = jsonLines(r.out);
     ASSERT_EQ(lines.size(), 7u) << r.out;
@@ -125,9 +149,9 @@ TEST_F(StrokeOnSim, OneCycleTimedJudgedSuggestedAndRecorded) {
         const char* verdict;
     };
     const Step steps[] = {
-        {"open", "leave", 0.2, 0, "off"},       {"open", "travel", 1.6, 3, "tight"},
-        {"open", "hold", 1.0, 1, "fits"},       {"close", "leave", 0.2, 3, "fits"},
-        {"close", "travel", 1.6, 4, "fits"},    {"close", "hold", 0.0, 0, "fits"},
+        {"open", "leave", 0.2, 0, "off"},    {"open", "travel", 1.6, 3, "tight"},
+        {"open", "hold", 1.0, 1, "fits"},    {"close", "leave", 0.2, 3, "fits"},
+        {"close", "travel", 1.6, 4, "fits"}, {"close", "hold", 0.0, 0, "fits"},
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
@@ -144,10 +168,9 @@ TEST_F(StrokeOnSim, OneCycleTimedJudgedSuggestedAndRecorded) {
     EXPECT_EQ(summary["result"], "ok");
     EXPECT_EQ(summary["cycles"], 1);
     // The longest time plus 2 s, whole seconds, at least the lowest limit (not 0).
-    EXPECT_EQ(summary["suggest"], json({{"leave-closed", 3},
-                                        {"leave-open", 3},
-                                        {"reach-open", 4},
-                                        {"reach-closed", 4}}));
+    EXPECT_EQ(
+        summary["suggest"],
+        json({{"leave-closed", 3}, {"leave-open", 3}, {"reach-open", 4}, {"reach-closed", 4}}));
     // Open, then close; nothing else was written (the suggestion above included).
     const auto w = writes();
     ASSERT_EQ(w.size(), 2u);
@@ -168,9 +191,9 @@ TEST_F(StrokeOnSim, OneCycleTimedJudgedSuggestedAndRecorded) {
             EXPECT_EQ(l["stop_confirmed"], nullptr);
         }
     }
-    const std::vector<std::string> expected = {
-        "session", "identity", "parameters", "command", "stroke", "stroke", "stroke",
-        "command", "stroke",   "stroke",     "stroke",  "stroke_end"};
+    const std::vector<std::string> expected = {"session", "identity", "parameters", "command",
+                                               "stroke",  "stroke",   "stroke",     "command",
+                                               "stroke",  "stroke",   "stroke",     "stroke_end"};
     EXPECT_EQ(kinds, expected);
     // The record's steps are the printed ones.
     ASSERT_EQ(strokes.size(), 6u);
@@ -180,19 +203,20 @@ TEST_F(StrokeOnSim, OneCycleTimedJudgedSuggestedAndRecorded) {
 }
 
 TEST_F(StrokeOnSim, TwoCyclesFromTheOpenPositionInText) {
-    startSim({"--unit", "4", "--travel", "1", "--set", "1=5", "--set", "3=3", "--set",
-              "5=0x800", "--set", "17=0", "--set", "18=0", "--set", "19=3"});
+    startSim({"--unit", "4", "--travel", "1", "--set", "1=5", "--set", "3=3", "--set", "5=0x800",
+              "--set", "17=0", "--set", "18=0", "--set", "19=3"});
     const auto r = RunCtl(stroke({"--yes", "--cycles", "2"}));
     ASSERT_EQ(r.status, 0) << r.err;
     // Closing first; each step beside its parameter (the times as measured, to the hundredth).
-    for (const char* line :
-         {R"(Цикл 1\. Закрытие, Сход с КВО: 0,\d\d с; Время схода с КВО \(3-255 c, 0 - откл\.\): )"
-          R"(10 с, запас 9,\d\d с - в норме)",
-          R"(Цикл 2\. Открытие, Доход до КВО: 0,\d\d с; Время дохода до КВО \(3\.\.\.255 c\): 30 с, )"
-          R"(запас 29,\d\d с - в норме)",
-          R"(Цикл 2\. Открытие, Дожим открытия: 0,0\d с; Время дожима на открытие \(0\.\.\.255 c\): )"
-          R"(0 с - в норме)",
-          R"(Итог испытания хода: выполнено циклов 2 из 2\.)"})
+    for (
+        const char* line :
+        {R"(Цикл 1\. Закрытие, Сход с КВО: 0,\d\d с; Время схода с КВО \(3-255 c, 0 - откл\.\): )"
+         R"(10 с, запас 9,\d\d с - в норме)",
+         R"(Цикл 2\. Открытие, Доход до КВО: 0,\d\d с; Время дохода до КВО \(3\.\.\.255 c\): 30 с, )"
+         R"(запас 29,\d\d с - в норме)",
+         R"(Цикл 2\. Открытие, Дожим открытия: 0,0\d с; Время дожима на открытие \(0\.\.\.255 c\): )"
+         R"(0 с - в норме)",
+         R"(Итог испытания хода: выполнено циклов 2 из 2\.)"})
         EXPECT_TRUE(std::regex_search(r.out, std::regex(line))) << line << "\n" << r.out;
     EXPECT_EQ(writes().size(), 4u);
 }
@@ -210,8 +234,9 @@ TEST_F(StrokeOnSim, AStuckValveExceedsItsTravelAndTheUnitEndsTheTest) {
     EXPECT_EQ(lines[1]["partial"], true);
     EXPECT_NEAR(lines[1]["seconds"].get<double>(), 3.0, 0.1);
     EXPECT_EQ(lines[2]["result"], "failed");
-    EXPECT_NE(r.err.find("блок прервал движение: Не выполнено открытие, Превышено время дохода КВО"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("блок прервал движение: Не выполнено открытие, Превышено время дохода КВО"),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(writes().size(), 1u); // the open command only: the unit stopped the valve itself
 }
@@ -227,8 +252,7 @@ TEST_F(StrokeOnSim, CtrlCMidStrokeStopsTheValveAndSaysSo) {
     EXPECT_NE(r.err.find("Испытание хода прервано: остановлено оператором (Ctrl+C)."),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("Стоп подтвержден: соленоиды выключены."), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("Стоп подтвержден: соленоиды выключены."), std::string::npos) << r.err;
     const auto w = writes();
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[1].substr(0, 26), StopWriteTo4);

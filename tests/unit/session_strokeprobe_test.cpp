@@ -35,8 +35,8 @@ std::uint16_t IoAt(const TrueMove& m, double t) {
 
 // Feeds polls `gap` apart (the k-th one `jitter` * (k % 3) later) from `firstPoll` until the
 // move is over; returns the steps measured.
-std::vector<MeasuredStep> Probe(const TrueMove& m, double commandAt, double firstPoll,
-                                double gap, double jitter = 0) {
+std::vector<MeasuredStep> Probe(const TrueMove& m, double commandAt, double firstPoll, double gap,
+                                double jitter = 0) {
     StrokeProbe probe(m.dir, commandAt, {commandAt - gap, IoAt(m, commandAt - gap), 1, 1, 0});
     std::vector<MeasuredStep> steps;
     for (int k = 0; k < 100000 && probe.state() != MoveState::Done; ++k) {
@@ -109,8 +109,8 @@ TEST(StrokeProbe, AUnitThatGivesUpOnTheWayFailsTheStepItRaised) {
     p.feed({0.01, IoClosedSwitch | IoOpenSolenoid, 21, 2, 0});
     ASSERT_EQ(p.feed({0.31, IoOpenSolenoid, 22, 2, 0}).size(), 1u);
     EXPECT_TRUE(p.feed({5.0, IoOpenSolenoid, 22, 2, 0}).empty());
-    const auto travel =
-        p.feed({5.32, 0, 1, 1, static_cast<std::uint16_t>(AbnReachOpenSwitchTime | AbnOpenNotDone)});
+    const auto travel = p.feed(
+        {5.32, 0, 1, 1, static_cast<std::uint16_t>(AbnReachOpenSwitchTime | AbnOpenNotDone)});
     EXPECT_EQ(p.state(), MoveState::Failed);
     ASSERT_EQ(travel.size(), 1u);
     EXPECT_EQ(travel[0].step, StrokeStep::Travel);
@@ -163,11 +163,11 @@ TEST(StrokeVerdict, LimitsAndHoldOns) {
         Verdict verdict;
     };
     const Limit limits[] = {
-        {5.0, 10, false, Verdict::Fits},      {7.9, 10, false, Verdict::Fits},
-        {8.1, 10, false, Verdict::Tight},     // under a fifth of the limit left
-        {28.5, 30, false, Verdict::Tight},    // under 2 s left
-        {10.0, 10, false, Verdict::Tight},    {10.01, 10, false, Verdict::Exceeded},
-        {3.0, 10, true, Verdict::Exceeded},   // the unit's word counts
+        {5.0, 10, false, Verdict::Fits},    {7.9, 10, false, Verdict::Fits},
+        {8.1, 10, false, Verdict::Tight},  // under a fifth of the limit left
+        {28.5, 30, false, Verdict::Tight}, // under 2 s left
+        {10.0, 10, false, Verdict::Tight},  {10.01, 10, false, Verdict::Exceeded},
+        {3.0, 10, true, Verdict::Exceeded}, // the unit's word counts
         {50.0, 0, false, Verdict::Off},
     };
     for (const Limit& l : limits)
@@ -180,8 +180,8 @@ TEST(StrokeVerdict, LimitsAndHoldOns) {
         Verdict verdict;
     };
     const Hold holds[] = {
-        {2.0, 2, Verdict::Fits},   {2.29, 2, Verdict::Fits},    {2.31, 2, Verdict::Differs},
-        {0.0, 0, Verdict::Fits},   {10.9, 10, Verdict::Fits},   {8.9, 10, Verdict::Differs},
+        {2.0, 2, Verdict::Fits}, {2.29, 2, Verdict::Fits},  {2.31, 2, Verdict::Differs},
+        {0.0, 0, Verdict::Fits}, {10.9, 10, Verdict::Fits}, {8.9, 10, Verdict::Differs},
     };
     for (const Hold& h : holds)
         EXPECT_EQ(JudgeHoldOn(h.seconds, h.set), h.verdict) << h.seconds << " for " << h.set;

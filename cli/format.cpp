@@ -19,13 +19,40 @@ std::string Heading(const char* framed) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string Seconds(double seconds) {
+namespace {
+
+std::string withDecimalComma(const char* format, double value) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", seconds);
+    std::snprintf(buffer, sizeof buffer, format, value);
     std::string s = buffer;
     if (const auto dot = s.find('.'); dot != std::string::npos)
         s[dot] = ',';
     return s;
+}
+
+} // namespace
+
+std::string Seconds(double seconds) {
+    return withDecimalComma("%.2f", seconds);
+}
+
+std::string Milliseconds(double ms) {
+    return withDecimalComma("%.1f", ms);
+}
+
+const char* StepCaption(zsession::StrokeStep step, int direction) {
+    const int code = (step == zsession::StrokeStep::Leave    ? zdevice::StepLeaveSwitch
+                      : step == zsession::StrokeStep::Travel ? zdevice::StepTravel
+                                                             : zdevice::StepHoldOn) +
+                     (direction > 0 ? 0 : zdevice::ClosingStepOffset);
+    return zdevice::ValveState1Entries[zdevice::ValveState1Entry(static_cast<std::uint16_t>(code))]
+        .caption;
+}
+
+const char* DirectionCaption(int direction) {
+    return zdevice::ValveState2Entries[direction > 0 ? zdevice::StateOpening
+                                                     : zdevice::StateClosing]
+        .caption;
 }
 
 std::string TimeStamp() {

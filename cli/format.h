@@ -6,6 +6,7 @@
 
 #include "session/pollcycle.h"
 #include "session/statusview.h"
+#include "session/strokemeter.h"
 
 // Pieces of output shared by the sub-commands: texts as the window shows them, and the same
 // data as JSON.
@@ -16,6 +17,14 @@ std::string Heading(const char* framed);
 
 // Seconds with two decimals and a decimal comma, as Russian text writes them: "6,40".
 std::string Seconds(double seconds);
+
+// Milliseconds with one decimal and a decimal comma: "26,2".
+std::string Milliseconds(double ms);
+
+// The caption of a step of a stroke as list №1 of the valve state names it ("Доход до КВО").
+const char* StepCaption(zsession::StrokeStep step, int direction);
+// "Открытие" or "Закрытие", as list №2 of the valve state names the moves.
+const char* DirectionCaption(int direction);
 
 // Local wall-clock time with milliseconds: "12:34:56.789".
 std::string TimeStamp();

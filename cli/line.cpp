@@ -45,15 +45,6 @@ const char* conditionKey(zsession::UnitCondition c) {
     return "";
 }
 
-std::string milliseconds(double ms) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", ms);
-    std::string s = buffer;
-    if (const auto dot = s.find('.'); dot != std::string::npos)
-        s[dot] = ',';
-    return s;
-}
-
 // Milliseconds to a tenth, as the health is measured.
 double tenths(double ms) {
     return std::round(ms * 10) / 10;
@@ -176,7 +167,7 @@ class LineView {
                                texts::UnitSummary(u.polls, u.failedPolls, h.exchanges(),
                                                   h.timeouts(), h.badCrc(), h.wrongShape());
             if (h.answered())
-                text += texts::ResponseTimes(milliseconds(h.medianMs()), milliseconds(h.maxMs()));
+                text += texts::ResponseTimes(Milliseconds(h.medianMs()), Milliseconds(h.maxMs()));
             if (u.condition == zsession::UnitCondition::Lost)
                 text += std::string("; ") + texts::UnitLostCell;
             else if (u.condition == zsession::UnitCondition::Unsupported)

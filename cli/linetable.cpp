@@ -43,15 +43,6 @@ bool marked(std::size_t c) {
     return c > ColAddress && c < ColExchanges;
 }
 
-std::string milliseconds(double ms) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", ms);
-    std::string s = buffer;
-    if (const auto dot = s.find('.'); dot != std::string::npos)
-        s[dot] = ',';
-    return s;
-}
-
 std::string joined(const std::vector<std::string>& parts, const char* separator) {
     std::string out;
     for (const std::string& p : parts)
@@ -148,8 +139,8 @@ Row rowOf(const zsession::LineUnit& u) {
                  std::to_string(h.timeouts()),
                  std::to_string(h.badCrc()),
                  std::to_string(h.wrongShape()),
-                 h.answered() ? milliseconds(h.medianMs()) + " / " + milliseconds(h.maxMs()) : "",
-                 zsession::RefreshPeriod(u) > 0 ? milliseconds(zsession::RefreshPeriod(u) * 1000)
+                 h.answered() ? Milliseconds(h.medianMs()) + " / " + Milliseconds(h.maxMs()) : "",
+                 zsession::RefreshPeriod(u) > 0 ? Milliseconds(zsession::RefreshPeriod(u) * 1000)
                                                 : ""};
     return row;
 }

@@ -80,20 +80,6 @@ int severity(Verdict v) {
     }
     return 0;
 }
-// The caption of the step as list №1 of the valve state names it ("Доход до КВО", ...).
-const char* stepCaption(StrokeStep step, int dir) {
-    const int code = (step == StrokeStep::Leave    ? zdevice::StepLeaveSwitch
-                      : step == StrokeStep::Travel ? zdevice::StepTravel
-                                                   : zdevice::StepHoldOn) +
-                     (dir > 0 ? 0 : zdevice::ClosingStepOffset);
-    return zdevice::ValveState1Entries[zdevice::ValveState1Entry(static_cast<std::uint16_t>(code))]
-        .caption;
-}
-// "Открытие" or "Закрытие", as list №2 names the moves.
-const char* directionCaption(int dir) {
-    return zdevice::ValveState2Entries[dir > 0 ? zdevice::StateOpening : zdevice::StateClosing]
-        .caption;
-}
 // "Открыть" or "Закрыть", the window's captions of the commands.
 const char* commandCaption(int dir) {
     return zdevice::RemoteCommands[dir > 0 ? 0 : 1].caption;
@@ -283,7 +269,7 @@ void StrokeTest::report(const StepResult& r) {
     }
     std::string text =
         texts::CycleLabel(r.cycle) +
-        texts::Stroke(directionCaption(r.direction), stepCaption(r.measured.step, r.direction),
+        texts::Stroke(DirectionCaption(r.direction), StepCaption(r.measured.step, r.direction),
                       Seconds(r.measured.seconds), zdevice::SetpointSlots[slot].caption, r.limit);
     if (r.verdict == Verdict::Off) {
         text += texts::LimitOff;
@@ -507,7 +493,7 @@ void StrokeTest::summary(const char* result, const std::optional<std::string>& r
     for (const auto& [key, s] : steps) {
         const int dir = dirOf(key);
         const auto step = static_cast<StrokeStep>(key.second);
-        std::cout << texts::StrokeStepSummary(directionCaption(dir), stepCaption(step, dir),
+        std::cout << texts::StrokeStepSummary(DirectionCaption(dir), StepCaption(step, dir),
                                               Seconds(s.longest), s.limit)
                   << "\n";
     }

@@ -32,20 +32,6 @@ const char* stepKey(zsession::StrokeStep step) {
            : step == zsession::StrokeStep::Travel ? "travel"
                                                   : "hold_on";
 }
-// The caption of the step as list №1 of the valve state names it ("Доход до КВО", ...).
-const char* stepCaption(zsession::StrokeStep step, int dir) {
-    const int code = (step == zsession::StrokeStep::Leave    ? zdevice::StepLeaveSwitch
-                      : step == zsession::StrokeStep::Travel ? zdevice::StepTravel
-                                                             : zdevice::StepHoldOn) +
-                     (dir > 0 ? 0 : zdevice::ClosingStepOffset);
-    return zdevice::ValveState1Entries[zdevice::ValveState1Entry(static_cast<std::uint16_t>(code))]
-        .caption;
-}
-// "Открытие" or "Закрытие", as list №2 names the moves.
-const char* directionCaption(int dir) {
-    return zdevice::ValveState2Entries[dir > 0 ? zdevice::StateOpening : zdevice::StateClosing]
-        .caption;
-}
 
 // The margin a limit leaves: none for a hold-on (a set time, not a limit) or a switched-off
 // limit (0).
@@ -112,7 +98,7 @@ void Watcher::stroke(const zsession::StrokeTiming& m, const zsession::RegisterIm
     const int parameter = regs[static_cast<std::size_t>(slot.reg)];
     const std::optional<double> margin = marginOf(m, parameter);
     std::string text =
-        texts::Stroke(directionCaption(m.direction), stepCaption(m.step, m.direction),
+        texts::Stroke(DirectionCaption(m.direction), StepCaption(m.step, m.direction),
                       Seconds(m.seconds), slot.caption, parameter);
     if (margin)
         text += texts::Margin(Seconds(*margin));
@@ -159,7 +145,7 @@ void Watcher::summary() {
     std::cout << texts::Summary(m_polls, m_failed) << "\n";
     for (const auto& [key, s] : m_steps) {
         const auto step = static_cast<zsession::StrokeStep>(key.second);
-        std::cout << texts::StepSummary(directionCaption(key.first), stepCaption(step, key.first),
+        std::cout << texts::StepSummary(DirectionCaption(key.first), StepCaption(step, key.first),
                                         s.count, Seconds(s.longest), s.parameter);
         if (s.leastMargin)
             std::cout << texts::LeastMargin(Seconds(*s.leastMargin));

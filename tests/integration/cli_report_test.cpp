@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/integration/ctlprocess.h"
+#include "tests/integration/simcomfixture.h"
 #include "tests/support/portmapdir.h"
 #include "tests/support/simprocess.h"
 
@@ -30,23 +31,9 @@ std::vector<json> recordLines(const std::string& path) {
     return out;
 }
 
-class ReportOnSim : public ::testing::Test {
+class ReportOnSim : public ztest::SimOnCom1 {
   protected:
-    void startSim(std::vector<std::string> args) {
-        logFile = dir.configHome() + "/frames.log";
-        args.insert(args.end(), {"--com", "1", "--log", logFile});
-        sim = std::make_unique<ztest::SimProcess>(args);
-        ASSERT_TRUE(sim->started()) << sim->error();
-    }
-    // Requests the simulator has received.
-    std::size_t requests() const {
-        return ztest::SimProcess::WaitForFrames(logFile, "rx", 0, 0).size();
-    }
     std::string path(const char* name) const { return dir.configHome() + "/" + name; }
-
-    ztest::PortMapDir dir;
-    std::unique_ptr<ztest::SimProcess> sim;
-    std::string logFile;
 };
 
 TEST_F(ReportOnSim, SetAndSendRecordWhatTheyDidAndTheReportShowsIt) {
@@ -142,7 +129,7 @@ TEST_F(ReportOnSim, ARecordThatCannotBeWrittenStopsBeforeTheLine) {
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_EQ(r.err, "Не удается записать файл " + unwritable + "\n");
     }
-    EXPECT_EQ(requests(), 0u); // the port was not even opened
+    EXPECT_EQ(requests().size(), 0u); // the port was not even opened
 }
 
 TEST_F(ReportOnSim, BadFilesAreRefusedWithTheirNameAndLine) {

@@ -9,6 +9,7 @@
 
 #include "link/portmap.h"
 #include "tests/integration/ctlprocess.h"
+#include "tests/integration/simcomfixture.h"
 #include "tests/support/frames.h"
 #include "tests/support/linkreasons.h"
 #include "tests/support/portmapdir.h"
@@ -19,23 +20,8 @@ namespace {
 using nlohmann::json;
 using ztest::RunCtl;
 
-class CtlOnSim : public ::testing::Test {
+class CtlOnSim : public ztest::SimOnCom1 {
   protected:
-    // Starts the simulator as COM1 with a frame log; the tests pass a short time-out where a
-    // silent address is probed, so that the line is scanned quickly.
-    void startSim(std::vector<std::string> args) {
-        logFile = dir.configHome() + "/frames.log";
-        args.insert(args.end(), {"--com", "1", "--log", logFile});
-        sim = std::make_unique<ztest::SimProcess>(args);
-        ASSERT_TRUE(sim->started()) << sim->error();
-    }
-    std::vector<std::string> writes() const {
-        std::vector<std::string> out;
-        for (const std::string& f : ztest::SimProcess::WaitForFrames(logFile, "rx", 0, 0))
-            if (f.compare(3, 2, "10") == 0)
-                out.push_back(f);
-        return out;
-    }
     json paramsOf(int address) {
         const auto r =
             RunCtl({"params", "--port", "COM1", "-a", std::to_string(address), "--json"});
@@ -48,10 +34,6 @@ class CtlOnSim : public ::testing::Test {
             out[p["register"].get<int>()] = p["value"].get<int>();
         return out;
     }
-
-    ztest::PortMapDir dir;
-    std::unique_ptr<ztest::SimProcess> sim;
-    std::string logFile;
 };
 
 TEST_F(CtlOnSim, ScanListsUnitsOfEveryVersionAndTheirDipWords) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/integration/ctlprocess.h"
+#include "tests/integration/simcomfixture.h"
 #include "tests/support/portmapdir.h"
 #include "tests/support/simprocess.h"
 
@@ -19,21 +20,12 @@ using ztest::RunCtl;
 // The frame of the stop command to unit 4: function 16, register 0, the word 4.
 constexpr const char* StopWriteTo4 = "04 10 00 00 00 01 02 00 04";
 
-class StrokeOnSim : public ::testing::Test {
+class StrokeOnSim : public ztest::SimOnCom1 {
   protected:
+    // The stroke is measured with the simulator answering at the line's own byte rate.
     void startSim(std::vector<std::string> args) {
-        logFile = dir.configHome() + "/frames.log";
-        args.insert(args.end(), {"--com", "1", "--log", logFile, "--pace"});
-        sim = std::make_unique<ztest::SimProcess>(args);
-        ASSERT_TRUE(sim->started()) << sim->error();
-    }
-    // The function-16 requests the simulator received, as hex text.
-    std::vector<std::string> writes() const {
-        std::vector<std::string> out;
-        for (const std::string& f : ztest::SimProcess::WaitForFrames(logFile, "rx", 0, 0))
-            if (f.compare(3, 2, "10") == 0)
-                out.push_back(f);
-        return out;
+        args.push_back("--pace");
+        SimOnCom1::startSim(args);
     }
     static std::vector<std::string> stroke(std::vector<std::string> extra) {
         std::vector<std::string> args = {"stroke-test", "--port", "COM1", "-a", "4"};
@@ -47,10 +39,6 @@ class StrokeOnSim : public ::testing::Test {
             out.push_back(json::parse(line));
         return out;
     }
-
-    ztest::PortMapDir dir;
-    std::unique_ptr<ztest::SimProcess> sim;
-    std::string logFile;
 };
 
 TEST_F(StrokeOnSim, RefusesOrOnlyPlansWithoutMovingAnything) {

@@ -293,9 +293,7 @@ int compareWithWritten(const UnitLink& link, const zsession::SetpointPlan& plan)
 
 int RunParams(const Target& target, bool json, const std::string& saveFile) {
     UnitLink link(target);
-    if (int r = link.open(); r != ExitDone)
-        return r;
-    if (int r = link.firstPoll(); r != ExitDone)
+    if (int r = link.connect(); r != ExitDone)
         return r;
     if (!saveFile.empty()) {
         std::ofstream out(saveFile);

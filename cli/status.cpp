@@ -12,9 +12,7 @@ namespace zcli {
 
 int RunStatus(const Target& target, bool json) {
     UnitLink link(target);
-    if (int r = link.open(); r != ExitDone)
-        return r;
-    if (int r = link.firstPoll(); r != ExitDone)
+    if (int r = link.connect(); r != ExitDone)
         return r;
     const auto& st = link.state;
     const zsession::StatusView view = zsession::ViewStatus(st.Regs, st.FeatureLevel);

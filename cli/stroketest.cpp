@@ -582,9 +582,7 @@ int RunStrokeTest(const Target& target, bool json, const StrokeRequest& request)
     }
     CatchStopSignals();
     UnitLink link(target);
-    if (int r = link.open(); r != ExitDone)
-        return r;
-    if (int r = link.firstPoll(); r != ExitDone)
+    if (int r = link.connect(); r != ExitDone)
         return r;
 
     // The record tells what was done to the unit: nothing is done without --yes.

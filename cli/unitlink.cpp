@@ -81,6 +81,12 @@ int UnitLink::pollOnce() {
     return ExitNoUnit;
 }
 
+int UnitLink::connect() {
+    if (const int r = open(); r != ExitDone)
+        return r;
+    return firstPoll();
+}
+
 int UnitLink::firstPoll() {
     for (;;) {
         const int r = pollOnce();

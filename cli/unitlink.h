@@ -37,6 +37,10 @@ class UnitLink {
     // Polls (a period apart) until the first accepted poll or the end by the failure rule.
     int firstPoll();
 
+    // open(), then firstPoll(): ExitDone once the unit's first poll was accepted, else the exit
+    // status after printing why not.
+    int connect();
+
     // Writes a command word. Returns ExitDone when the unit confirmed it; otherwise prints why
     // not, as the window would, and returns the exit status.
     int sendCommand(std::uint16_t value);

@@ -159,9 +159,7 @@ void Watcher::summary() {
 int RunWatch(const Target& target, bool json, const std::string& command) {
     CatchStopSignals();
     UnitLink link(target);
-    if (int r = link.open(); r != ExitDone)
-        return r;
-    if (int r = link.firstPoll(); r != ExitDone)
+    if (int r = link.connect(); r != ExitDone)
         return r;
     if (!json)
         std::cout << texts::UnitHeading(target.address, link.state.FeatureLevel) << ". "

@@ -109,7 +109,11 @@ TEST_F(CtlAgainstLibmodbus, LineFindsAndFollowsTheUnit) {
     EXPECT_EQ(summary["health"]["timeouts"], summary["failed_polls"]);
     EXPECT_EQ(summary["health"]["bad_crc"], 0);
     EXPECT_EQ(summary["health"]["wrong_shape"], 0);
-    EXPECT_GT(summary["health"]["median_ms"].get<double>(), 0);
+    // Every accepted poll was an answered exchange, timed. Over a pseudo-terminal an answer may
+    // come within the 0.1 ms the summary rounds to, so the times are only checked for order.
+    EXPECT_GE(summary["health"]["exchanges"].get<int>(), summary["polls"].get<int>());
+    EXPECT_LE(summary["health"]["median_ms"].get<double>(),
+              summary["health"]["max_ms"].get<double>());
 }
 
 } // namespace

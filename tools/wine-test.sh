@@ -262,7 +262,7 @@ rm -f "$work/out"
 } | on_console "$work/out" "$work/err" \
     env LC_ALL=ru_RU.UTF-8 wine "$ctl" stroke-test --port COM11 -a 4 --yes --json || rc=$?
 after_run 1 "$rc"
-expect "Команда Стоп подтверждена: соленоиды выключены." err
+expect "Стоп подтвержден: соленоиды выключены." err
 "$linux_ctl" status --port "$dosdevices/com11" -a 4 >"$work/status" 2>&1 || true
 grep -qF "Стоп открытия" "$work/status" || ctl_check "the valve was not stopped: $(cat "$work/status")"
 

@@ -66,11 +66,6 @@ inline constexpr const char* DateLabel = "Дата";
 
 inline constexpr const char* IdentityHeading = "Блок";
 inline constexpr const char* LineAddress = "Адрес на линии:";
-inline std::string DipDiffers(int dip, int address) {
-    return "Адрес на DIP-переключателях (" + std::to_string(dip) +
-           ") не совпадает с адресом, по которому блок отвечает (" + std::to_string(address) + ").";
-}
-
 inline constexpr const char* ParametersHeading = "Параметры";
 inline constexpr const char* ColumnRegister = "Регистр";
 inline constexpr const char* ColumnParameter = "Параметр";

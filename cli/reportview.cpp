@@ -170,7 +170,7 @@ void identity(const UnitReport& u, data& out) {
         field(zdevice::DipCoilVoltageCaption, zdevice::CoilVoltageText(w));
         field(zdevice::DipLimitSwitchCaption, zdevice::LimitSwitchTypeText(w));
         if (zdevice::DipAddress(w) != u.address)
-            warning = data("text", reporttexts::DipDiffers(zdevice::DipAddress(w), u.address));
+            warning = data("text", reporttexts::DipAddressDiffers(u.address, zdevice::DipAddress(w)));
     }
     out.set("dip", dip);
     out.set("dipWarning", warning);
